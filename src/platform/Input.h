@@ -1,0 +1,56 @@
+#pragma once
+// Touch input as phones report it: a list of fingers with an id, a position in screen pixels
+// (origin bottom-left, y up) and a phase. Backends push raw pointer events; BeginFrame()
+// turns them into this frame's touch list.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace platform {
+
+enum class TouchPhase : uint8_t { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+  int fingerId = 0;
+  Vec2 position;
+  Vec2 deltaPosition;
+  TouchPhase phase = TouchPhase::Began;
+};
+
+enum class Key : uint8_t { Back, Fullscreen, Debug, Other };
+
+class Input {
+ public:
+  // Raw events from a backend (or a test), applied at the next BeginFrame.
+  void PushDown(int fingerId, Vec2 pos);
+  void PushMove(int fingerId, Vec2 pos);
+  void PushUp(int fingerId, Vec2 pos);
+  void PushCancel(int fingerId);
+  void PushKey(Key key);
+
+  // Called by the App at the start of a frame.
+  void BeginFrame();
+
+  const std::vector<Touch>& Touches() const { return mTouches; }
+  int TouchCount() const { return static_cast<int>(mTouches.size()); }
+  const Touch* Find(int fingerId) const;
+  bool KeyPressed(Key key) const;  // pressed this frame
+  bool BackPressed() const { return KeyPressed(Key::Back); }
+  // Consumes the back key for this frame (the topmost handler takes it).
+  void ConsumeBack();
+  void Clear();
+
+ private:
+  struct Raw {
+    enum Kind : uint8_t { Down, Move, Up, Cancel } kind;
+    int id;
+    Vec2 pos;
+  };
+  std::vector<Raw> mQueue;
+  std::vector<Key> mKeyQueue, mKeys;
+  std::vector<Touch> mTouches;
+};
+
+}  // namespace platform

@@ -69,7 +69,7 @@ std::vector<uint8_t> MakePng(int w, int h, uint8_t r, uint8_t g, uint8_t b, uint
 }
 
 std::vector<uint8_t> BundleWriter::Write() const {
-  std::string text = header.dump();
+  std::string text = rawHeader.empty() ? header.dump() : rawHeader;
   std::vector<uint8_t> out = {'S', 'W', 'B', 'U', 'N', 'D', 'L', 'E'};
   Put32(out, 1);
   Put32(out, static_cast<uint32_t>(text.size()));

@@ -12,6 +12,7 @@ std::vector<uint8_t> MakePng(int width, int height, uint8_t r = 200, uint8_t g =
 
 struct BundleWriter {
   nlohmann::json header;
+  std::string rawHeader;  // used instead of header.dump() when set (for texts JSON cannot hold)
   std::vector<std::vector<uint8_t>> blobs;
   std::vector<uint8_t> Write() const;
 };

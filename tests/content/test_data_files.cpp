@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <regex>
@@ -408,6 +409,127 @@ TEST(DataFiles, NotificationPlanIsAWeekOfValidEntries) {
     }
   }
   EXPECT_GE(total, 7);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sounds
+
+// What an Ogg Vorbis file says about itself: its sample rate (identification header of the first
+// page) and its length (granule position of the last page). Read from the bytes, independent of
+// the manifest that the sound tool writes.
+struct OggInfo {
+  bool ok = false;
+  std::string error;
+  uint32_t rate = 0;
+  int channels = 0;
+  double seconds = 0;
+};
+
+OggInfo ReadOggInfo(const std::string& bytes) {
+  OggInfo info;
+  auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(bytes[at + i]);
+    return v;
+  };
+  if (bytes.size() < 58 || bytes.compare(0, 4, "OggS") != 0) {
+    info.error = "not an Ogg stream";
+    return info;
+  }
+  size_t segments = static_cast<uint8_t>(bytes[26]);
+  size_t packet = 27 + segments;
+  if (packet + 16 > bytes.size() || bytes[packet] != 1 || bytes.compare(packet + 1, 6, "vorbis") != 0) {
+    info.error = "first packet is not a Vorbis identification header";
+    return info;
+  }
+  info.channels = static_cast<uint8_t>(bytes[packet + 11]);
+  info.rate = u32(packet + 12);
+  size_t last = bytes.rfind("OggS");
+  if (last == std::string::npos || last + 14 > bytes.size() || info.rate == 0) {
+    info.error = "no final page";
+    return info;
+  }
+  uint64_t granule = u32(last + 6) | (static_cast<uint64_t>(u32(last + 10)) << 32);
+  info.seconds = static_cast<double>(granule) / info.rate;
+  info.ok = true;
+  return info;
+}
+
+// WAV fallback (when the build machine had no Ogg encoder): the length from the data chunk.
+OggInfo ReadWavInfo(const std::string& bytes) {
+  OggInfo info;
+  if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) {
+    info.error = "not a WAV file";
+    return info;
+  }
+  auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(bytes[at + i]);
+    return v;
+  };
+  info.channels = static_cast<uint8_t>(bytes[22]);
+  info.rate = u32(24);
+  uint32_t bytesPerFrame = static_cast<uint8_t>(bytes[32]);
+  if (info.rate == 0 || bytesPerFrame == 0) {
+    info.error = "bad WAV header";
+    return info;
+  }
+  info.seconds = static_cast<double>(u32(40)) / bytesPerFrame / info.rate;
+  info.ok = true;
+  return info;
+}
+
+// Every sound id of the game, in the order of its numbers.
+const char* const kAudioTypes[] = {"BGM",        "BUY_BTN",    "CLICK_BTN", "EXTRA_TIME",
+                                   "GAME_BOOM",  "GAME_RIGHT", "GAME_TIPS", "GAME_WRONG",
+                                   "GET_COIN",   "LEVEL_FAIL", "LEVEL_WIN"};
+
+TEST(DataFiles, EveryAudioTypeHasAPlayableSound) {
+  json manifest = LoadGameJson("sounds/manifest.json");
+  ASSERT_TRUE(manifest.is_object() && manifest.contains("sounds") && manifest["sounds"].is_array());
+  std::map<std::string, json> byType;
+  for (const auto& e : manifest["sounds"]) {
+    ASSERT_TRUE(e.contains("type") && e["type"].is_string()) << "sounds/manifest: " << e.dump();
+    byType[e["type"].get<std::string>()] = e;
+  }
+  for (int id = 0; id < static_cast<int>(std::size(kAudioTypes)); ++id) {
+    const std::string type = kAudioTypes[id];
+    SCOPED_TRACE("sounds/manifest " + type);
+    auto it = byType.find(type);
+    if (it == byType.end()) {
+      ADD_FAILURE() << "no sound";
+      continue;
+    }
+    const json& e = it->second;
+    ASSERT_TRUE(e.contains("id") && e["id"].is_number_integer() && e.contains("file") && e["file"].is_string());
+    EXPECT_EQ(e["id"].get<int>(), id);
+    const std::string file = e["file"];
+    // The sound code opens "sounds/<file>": a path that climbs out of the folder is refused.
+    EXPECT_EQ(file.find('/'), std::string::npos);
+    EXPECT_EQ(file.find(".."), std::string::npos);
+    auto bytes = ReadFile(kDataDir + "/sounds/" + file);
+    if (!bytes) {
+      ADD_FAILURE() << "sounds/" << file << " missing";
+      continue;
+    }
+    bool ogg = file.size() > 4 && file.compare(file.size() - 4, 4, ".ogg") == 0;
+    OggInfo info = ogg ? ReadOggInfo(*bytes) : ReadWavInfo(*bytes);
+    ASSERT_TRUE(info.ok) << "sounds/" << file << ": " << info.error;
+    EXPECT_EQ(info.rate, 44100u);
+    EXPECT_GE(info.channels, 1);
+    // The music loops for minutes and must not repeat too soon; an effect answers a tap and
+    // must be over before the next one.
+    if (type == "BGM") {
+      EXPECT_TRUE(e.value("loop", false));
+      EXPECT_TRUE(info.seconds >= 30.0 && info.seconds <= 60.0) << info.seconds << " s";
+    } else {
+      EXPECT_FALSE(e.value("loop", true));
+      EXPECT_TRUE(info.seconds >= 0.04 && info.seconds <= 3.0) << info.seconds << " s";
+    }
+    ASSERT_TRUE(e.contains("peak_dbfs") && e["peak_dbfs"].is_number());
+    EXPECT_LT(e["peak_dbfs"].get<double>(), -0.3) << "measured after decoding: the sound clips";
+    EXPECT_NEAR(e["duration"].get<double>(), info.seconds, 0.05) << "manifest disagrees with the file";
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <set>
 
 #include "platform/Log.h"
+#include "platform/scene2d/PolygonCollider2D.h"
+#include "platform/scene2d/SpriteRenderer.h"
 
 namespace korvix {
 
@@ -67,8 +69,6 @@ const SceneComponentFactory* SceneComponentRegistry::Find(const std::string& typ
 
 void SceneComponentRegistry::Clear() { mFactories.clear(); }
 
-SceneVisualHooks SceneVisualHooks::Defaults() { return {}; }
-
 void SceneTemplate::ReleaseTextures(platform::Renderer& renderer) {
   for (auto id : textures)
     if (id) renderer.ReleaseTexture(id);
@@ -100,6 +100,15 @@ std::shared_ptr<SceneTemplate> BuildSceneTemplate(std::shared_ptr<const SceneBun
       }
     }
     tpl->textures.push_back(id);
+    auto sprite = std::make_shared<platform::Sprite>();
+    sprite->name = s.name;
+    sprite->texture = id;
+    sprite->textureWidth = s.width;
+    sprite->textureHeight = s.height;
+    sprite->rect = {0, 0, static_cast<float>(s.width), static_cast<float>(s.height)};
+    sprite->pivot = s.pivot;
+    sprite->pixelsPerUnit = bundle.pixelsPerUnit;
+    tpl->sprites.push_back(std::move(sprite));
   }
 
   // The tree (parents always come before their children).
@@ -125,14 +134,14 @@ std::shared_ptr<SceneTemplate> BuildSceneTemplate(std::shared_ptr<const SceneBun
   for (size_t i = 0; i < bundle.nodes.size(); ++i) {
     const BundleNode& n = bundle.nodes[i];
     GameObject& obj = *objects[i];
-    std::string why;
-    if (n.sprite >= 0 && options.visuals.attachSprite) {
-      const BundleSprite& s = bundle.sprites[static_cast<size_t>(n.sprite)];
-      if (!options.visuals.attachSprite(obj, n, s, tpl->textures[static_cast<size_t>(n.sprite)], bundle.pixelsPerUnit, why))
-        return fail("nodes[" + std::to_string(i) + "] sprite: " + why);
+    if (n.sprite >= 0) {
+      auto* sr = obj.AddComponent<platform::SpriteRenderer>();
+      sr->sprite = tpl->sprites[static_cast<size_t>(n.sprite)];
+      sr->color = n.color;
+      sr->sortingOrder = n.sortOrder;
+      if (n.material == "silhouette") sr->material = platform::SpriteMaterial::Silhouette(options.silhouetteColor);
     }
-    if (!n.polygon.empty() && options.visuals.attachPolygon && !options.visuals.attachPolygon(obj, n, why))
-      return fail("nodes[" + std::to_string(i) + "] polygon: " + why);
+    if (!n.polygon.empty()) obj.AddComponent<platform::PolygonCollider2D>()->points = n.polygon;
     for (size_t c = 0; c < n.components.size(); ++c) {
       const BundleComponent& bc = n.components[c];
       const SceneComponentFactory* f = registry.Find(bc.type);

@@ -1,7 +1,7 @@
 #pragma once
 // The scene template built from a bundle: a detached object tree (not in any world) that the
 // level copies into the scene with World::Instantiate. Nodes get their transform and active
-// flag, a sprite renderer and a polygon collider where the bundle gives a sprite or a polygon,
+// flag, a SpriteRenderer and a PolygonCollider2D where the bundle gives a sprite or a polygon,
 // and the game components the bundle names, made by factories registered per type name.
 #include <functional>
 #include <map>
@@ -12,6 +12,7 @@
 #include "content/SceneBundle.h"
 #include "platform/Object.h"
 #include "platform/Renderer.h"
+#include "platform/scene2d/Sprite.h"
 
 namespace korvix {
 
@@ -62,22 +63,12 @@ class SceneComponentRegistry {
   std::map<std::string, SceneComponentFactory> mFactories;
 };
 
-// How sprites and polygons become engine components on a node. The defaults use the engine's
-// 2D scene; tests may replace them.
-struct SceneVisualHooks {
-  // (node object, node record, sprite record, texture, pixels per unit) -> false + error to reject.
-  std::function<bool(platform::GameObject&, const BundleNode&, const BundleSprite&, platform::TextureId, float,
-                     std::string&)>
-      attachSprite;
-  std::function<bool(platform::GameObject&, const BundleNode&, std::string&)> attachPolygon;
-  static SceneVisualHooks Defaults();
-};
-
 struct SceneTemplate {
   std::string name;                              // the bundle path it was loaded as
   std::unique_ptr<platform::GameObject> root;    // detached; copy it with World::Instantiate
   std::shared_ptr<const SceneBundle> bundle;     // the parsed record
   std::vector<platform::TextureId> textures;     // per sprite, in bundle order
+  std::vector<platform::SpritePtr> sprites;      // per sprite, shared by the nodes that draw it
   std::vector<std::string> skippedTypes;         // component types no factory knew
 
   // Textures stay in the renderer's cache (keyed by bundle path and sprite name) so that a
@@ -89,7 +80,8 @@ struct SceneTemplate {
 struct SceneTemplateOptions {
   platform::Renderer* renderer = nullptr;  // null: no textures (ids stay 0)
   const SceneComponentRegistry* registry = nullptr;  // null: the default registry
-  SceneVisualHooks visuals = SceneVisualHooks::Defaults();
+  // Fill colour of nodes drawn with the "silhouette" material.
+  platform::Color silhouetteColor{0.12f, 0.12f, 0.16f, 1};
 };
 
 // Builds the template named `name` (texture keys are name + "#" + sprite name). Returns null

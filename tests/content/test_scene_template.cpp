@@ -4,6 +4,8 @@
 #include "content/BundleWriter.h"
 #include "content/SceneTemplate.h"
 #include "platform/Log.h"
+#include "platform/scene2d/PolygonCollider2D.h"
+#include "platform/scene2d/SpriteRenderer.h"
 
 using namespace korvix;
 using platform::GameObject;
@@ -102,6 +104,21 @@ TEST(SceneTemplate, BuildsADetachedTree) {
   EXPECT_EQ(w, 12);
   EXPECT_EQ(h, 4);
   EXPECT_EQ(b.t.app->renderer().LoadTextureFromMemory("crimescenes/kitchen#knife", {}), b.tpl->textures[1]);
+
+  // Sprites and hit polygons become the engine's renderer and collider.
+  auto* sr = knife->GetComponent<platform::SpriteRenderer>();
+  ASSERT_TRUE(sr);
+  EXPECT_EQ(sr->sortingOrder, 40);
+  EXPECT_EQ(sr->sprite->texture, b.tpl->textures[1]);
+  EXPECT_EQ(sr->sprite->Size(), (platform::Vec2{6, 2}));  // 12 x 4 pixels at 2 pixels per unit
+  EXPECT_EQ(sr->material.kind, platform::Material::Plain);
+  auto* silhouette = root.Find("background/cup_silhouette_1_1")->GetComponent<platform::SpriteRenderer>();
+  EXPECT_EQ(silhouette->material.kind, platform::Material::Silhouette);
+  auto* col = knife->GetComponent<platform::PolygonCollider2D>();
+  ASSERT_TRUE(col);
+  EXPECT_EQ(col->points.size(), 4u);
+  EXPECT_FALSE(root.GetComponent<platform::SpriteRenderer>());
+  EXPECT_FALSE(bg->GetComponent<platform::PolygonCollider2D>());
 }
 
 TEST(SceneTemplate, UnknownTypesAreLoggedOnceAndSkipped) {
@@ -154,6 +171,14 @@ TEST(SceneTemplate, InstantiateCopiesTheTreeAndPointsReferencesAtTheCopy) {
   auto* cup = scene->Find("background/cup_item01_diff1_layout_1")->GetComponent<FakeHiddenItem>();
   EXPECT_EQ(cup->patch.Get(), scene->Find("background/cup_item01_diff1_layout_1/cup_patch"));
   EXPECT_FALSE(scene->Find("background/cup_silhouette_1_1")->ActiveInHierarchy());
+  // The copied collider is hit where the item lies in the world: the background sits at
+  // (512, 384) and the knife 300, 200 further, turned by 15 degrees.
+  auto* col = knife->GetComponent<platform::PolygonCollider2D>();
+  platform::Vec2 centre = knife->Position().xy();
+  EXPECT_NEAR(centre.x, 812, 1e-3);
+  EXPECT_TRUE(col->OverlapPoint(centre));
+  EXPECT_TRUE(col->OverlapPoint(centre + platform::Rotate({2.5f, 1.5f}, 15)));
+  EXPECT_FALSE(col->OverlapPoint(centre + platform::Vec2{0, 3.5f}));
 
   // The template survives the copy being destroyed, and can be copied again.
   b.t.world().Destroy(scene);

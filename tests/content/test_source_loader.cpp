@@ -382,3 +382,29 @@ TEST_F(SourceLoaderTest, OwnerDestroyedMidLoadNeverGetsTheCallback) {
   loader.LoadTextFromLocalStreamingAssets("x.txt", [&](const std::string&) { calls++; });
   EXPECT_EQ(calls, 0);
 }
+
+// Every bundle the game ships reads and builds through the same loader the levels use.
+TEST_F(SourceLoaderTest, ShippedBundlesLoad) {
+  std::string dir = std::string(SEEKWELL_DATA_DIR) + "/bundles/crimescenes";
+  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no bundles built in " << dir;
+  FileUtils::SetRoots(SEEKWELL_DATA_DIR, save.str());
+  SourceLoader loader;
+  int scenes = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    std::string name = e.path().filename().string();
+    SCOPED_TRACE(name);
+    std::shared_ptr<SceneTemplate> tpl;
+    bool called = false;
+    loader.LoadAssetBundle("crimescenes/" + name, name, false, [&](std::shared_ptr<SceneTemplate> t) {
+      called = true;
+      tpl = std::move(t);
+    });
+    t.Frames(1);
+    ASSERT_TRUE(called);
+    ASSERT_TRUE(tpl) << "see the log for the reason";
+    EXPECT_GT(tpl->root->ChildCount(), 0u);
+    EXPECT_FALSE(tpl->sprites.empty());
+    ++scenes;
+  }
+  EXPECT_GT(scenes, 0);
+}

@@ -79,7 +79,8 @@ Task DataReadThenCall(std::string url, SourceLoader::DataCallback cb, platform::
 
 Task DownloadAndStore(std::string path, SourceLoader::TextCallback cb, platform::WebOptions opt) {
   auto data = std::make_shared<std::optional<Bytes>>();
-  co_await DataRead(FileUtils::GetWebStreamingAssetsPath() + path, data, opt);
+  std::string web = FileUtils::GetWebStreamingAssetsPath() + path;
+  co_await DataRead(web, data, opt);
   std::string dlc = FileUtils::GetDLCPath();
   if (dlc.empty()) {
     Log::Warn("[SourceLoader] no download folder in this run; " + path + " is not stored");
@@ -94,7 +95,8 @@ Task DownloadAndStore(std::string path, SourceLoader::TextCallback cb, platform:
     Log::Warn("[SourceLoader] empty download of " + path + "; the stored copy is kept");
   }
   auto text = std::make_shared<std::string>();
-  co_await TextRead(dlc + path, 1, text, opt);
+  std::string stored = dlc + path;
+  co_await TextRead(stored, 1, text, opt);
   if (cb) cb(*text);
 }
 

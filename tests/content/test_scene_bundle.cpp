@@ -90,7 +90,10 @@ TEST(SceneBundle, RejectsBundlesThatLie) {
        }, "not a PNG"},
       {"header not JSON", [](BundleWriter&, std::vector<uint8_t>& b) { b[headerStart] = '#'; }, "not valid JSON"},
       {"header nested to exhaust the parser", [](BundleWriter& w, std::vector<uint8_t>& b) {
-         w.header["deep"] = json::parse(std::string(5000, '[') + std::string(5000, ']'));
+         // Written as text: building such a document in memory would exhaust the test's stack.
+         std::string text = w.header.dump();
+         text.insert(1, "\"deep\":" + std::string(100000, '[') + std::string(100000, ']') + ",");
+         w.rawHeader = text;
          b = w.Write();
        }, "nested too deeply"},
       {"no nodes", header([](json& h) { h["nodes"] = json::array(); }), "nodes"},

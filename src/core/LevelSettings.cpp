@@ -1,0 +1,297 @@
+#include "core/LevelSettings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+
+#include "core/CoreJson.h"
+#include "core/CoreRandom.h"
+#include "core/GameConfig.h"
+#include "core/GlobalGameData.h"
+#include "platform/Log.h"
+#include "platform/Services.h"
+
+namespace korvix {
+
+std::shared_ptr<LevelSettings> LevelSettings::settings;
+int32_t LevelSettings::curMinLevel = 0;
+int32_t LevelSettings::curMaxLevel = 0;
+std::shared_ptr<LevelSettingsBase> LevelSettings::mBaseSettings;
+bool LevelSettings::sBaseTried = false;
+std::optional<SceneContents> LevelSettings::sContents;
+bool LevelSettings::sContentsTried = false;
+
+namespace {
+
+constexpr const char* kWrongJson = "[LevelsData::CreateFromJSON] Wrong json format!!!";
+
+// Which variant the level getters use: 0 = base, 1 = _B, 2 = _C.
+int VariantSlot() {
+  if (!GlobalGameData::LevelsConfigCohortEnabled()) return 0;
+  switch (GlobalGameData::CurrentCohortType()) {
+    case static_cast<int32_t>(CohortTypes::B): return 1;
+    case static_cast<int32_t>(CohortTypes::C): return 2;
+    default: return 0;
+  }
+}
+
+int32_t PickInt(int32_t base, int32_t b, int32_t c) {
+  const int slot = VariantSlot();
+  const int32_t v = slot == 1 ? b : slot == 2 ? c : base;
+  return v == -1 ? base : v;
+}
+
+const std::string& PickText(const std::string& base, const std::string& b, const std::string& c) {
+  const int slot = VariantSlot();
+  const std::string& v = slot == 1 ? b : slot == 2 ? c : base;
+  return v.empty() ? base : v;
+}
+
+std::string Lower(std::string s) {
+  for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return s;
+}
+
+std::optional<std::string> LoadResourceText(const std::string& path) {
+  auto* services = platform::Services::Get();
+  if (!services) return std::nullopt;
+  return services->resources().LoadText(path);
+}
+
+// Uniform index in [0, n).
+size_t Draw(size_t n) { return n <= 1 ? 0 : static_cast<size_t>(RandomRange(0, static_cast<int>(n))); }
+
+}  // namespace
+
+// --- LevelDiff ------------------------------------------------------------------------------
+
+std::string LevelDiff::GetSceneName() const {
+  platform::Log::Info("scene:" + scene);
+  platform::Log::Info(GlobalGameData::LevelsConfigCohortEnabled() ? "True" : "False");
+  return PickText(scene, scene_B, scene_C);
+}
+std::string LevelDiff::GetModeString() const { return PickText(mode, mode_B, mode_C); }
+ModeTypes LevelDiff::GetMode() const { return ModeFromName(GetModeString()); }
+int32_t LevelDiff::GetDiff() const { return PickInt(diff, diff_B, diff_C); }
+int32_t LevelDiff::GetLayout() const { return PickInt(layout, layout_B, layout_C); }
+int32_t LevelDiff::GetTime() const { return PickInt(time, time_B, time_C); }
+bool LevelDiff::GetTutorTimer() const { return PickInt(tutortimer, tutortimer_B, tutortimer_C) == 1; }
+bool LevelDiff::GetTutorSwipe() const { return PickInt(tutorswipe, tutorswipe_B, tutorswipe_C) == 1; }
+bool LevelDiff::GetTutorHint() const { return PickInt(tutorhint, tutorhint_B, tutorhint_C) == 1; }
+bool LevelDiff::GetTutorBomb() const { return PickInt(tutorbomb, tutorbomb_B, tutorbomb_C) == 1; }
+bool LevelDiff::GetTutorSilhouette() const {
+  return PickInt(tutorsilhouette, tutorsilhouette_B, tutorsilhouette_C) == 1;
+}
+std::string LevelDiff::GetTutorHintItem() const { return PickText(tutorhintitem, tutorhintitem_B, tutorhintitem_C); }
+
+// --- Reading --------------------------------------------------------------------------------
+
+std::shared_ptr<LevelSettings> LevelSettings::CreateLevelSettingsFromJSON(const std::string& jsonString) {
+  auto table = std::make_shared<LevelSettings>();
+  if (!MapLevelSettingsJson(jsonString, *table)) {
+    platform::Log::Error(kWrongJson);
+    return nullptr;
+  }
+  return table;
+}
+
+std::shared_ptr<LevelSettingsBase> LevelSettings::CreateLevelSettingsBaseFromJSON(const std::string& jsonString) {
+  auto base = std::make_shared<LevelSettingsBase>();
+  if (!MapLevelSettingsBaseJson(jsonString, *base)) {
+    platform::Log::Error(kWrongJson);
+    return nullptr;
+  }
+  return base;
+}
+
+std::optional<SceneContents> LevelSettings::CreateSceneContentsFromJSON(const std::string& jsonString) {
+  SceneContents contents;
+  std::string error;
+  if (!MapSceneContentsJson(jsonString, contents, error)) {
+    platform::Log::Error("[LevelSettings] crimescenes_contents does not read: " + error);
+    return std::nullopt;
+  }
+  return contents;
+}
+
+std::string LevelSettings::BlockPath(int32_t num) {
+  const int32_t start = (num - 1) / BLOCK_SIZE * BLOCK_SIZE;
+  return std::string(GlobalGameData::LEVELDIFFS_PATH_NAME) + "/LevelSettings_" + std::to_string(start + 1) + "_" +
+         std::to_string(start + BLOCK_SIZE);
+}
+
+void LevelSettings::loadBlock(int32_t num) {
+  platform::Log::Info("loadSettings:" + std::to_string(num));
+  const int32_t start = (num - 1) / BLOCK_SIZE * BLOCK_SIZE;
+  const std::string path = BlockPath(num);
+  platform::Log::Info("loadSettings:" + path);
+  // The range is taken even when the block does not read, so a broken table is reported
+  // once, not on every lookup of its levels.
+  curMinLevel = start + 1;
+  curMaxLevel = start + BLOCK_SIZE;
+  settings.reset();
+  auto text = LoadResourceText(path);
+  if (!text) {
+    platform::Log::Error("[LevelSettings] level table " + path + " is missing");
+    return;
+  }
+  settings = CreateLevelSettingsFromJSON(StripNewlineRuns(*text));
+}
+
+void LevelSettings::ensureBase() {
+  if (sBaseTried) return;
+  sBaseTried = true;
+  const std::string path = std::string(GlobalGameData::LEVELDIFFS_PATH_NAME) + "/LevelSettingsBase";
+  auto text = LoadResourceText(path);
+  if (!text) {
+    platform::Log::Error("[LevelSettings] base table " + path + " is missing");
+    return;
+  }
+  mBaseSettings = CreateLevelSettingsBaseFromJSON(StripNewlineRuns(*text));
+}
+
+void LevelSettings::ensureContents() {
+  if (sContentsTried) return;
+  sContentsTried = true;
+  auto text = LoadResourceText("crimescenes_contents");
+  if (!text) {
+    platform::Log::Warn("[LevelSettings] crimescenes_contents is missing: generated levels draw unchecked pairs");
+    return;
+  }
+  sContents = CreateSceneContentsFromJSON(StripNewlineRuns(*text));
+}
+
+LevelDiffPtr LevelSettings::FindAuthoredLevel(int32_t num) {
+  if (num < 1 || num > MAX_LEVEL) return nullptr;
+  if (num < curMinLevel || num > curMaxLevel) loadBlock(num);
+  if (!settings) return nullptr;
+  for (const auto& rec : settings->LevelsDiff)
+    if (rec && rec->lvl == num) return rec;
+  return nullptr;
+}
+
+LevelDiffPtr LevelSettings::GetLevel(int32_t num) {
+  if (num > MAX_LEVEL) return GenerateLevel(num);
+  if (auto rec = FindAuthoredLevel(num)) return rec;
+  platform::Log::Error("[LevelSettings] no record for level " + std::to_string(num) +
+                       "; playing a generated level in its place");
+  return GenerateLevel(num);
+}
+
+LevelDiffPtr LevelSettings::GenerateLevel(int32_t num) {
+  ensureBase();
+  ensureContents();
+  using Pair = LevelSettingsBase::LevelDiffBase;
+  using Mode = LevelSettingsBase::LevelModeBase;
+
+  std::vector<std::string> scenes;
+  std::vector<Mode> modes;
+  std::vector<Pair> diffs;
+  if (mBaseSettings) {
+    scenes = mBaseSettings->SceneNames;
+    modes = mBaseSettings->Modes;
+    diffs = mBaseSettings->Diffs;
+  }
+  if (scenes.empty() && sContents) {
+    platform::Log::Warn("[LevelSettings] base table lists no scene; drawing from the scenes the game holds");
+    for (const auto& [name, _] : sContents->scenes) scenes.push_back(name);
+  }
+  if (modes.empty()) {
+    // Without modes a plain level whose time comes from the configuration.
+    platform::Log::Warn("[LevelSettings] base table lists no mode; generating a standart level");
+    Mode m;
+    m.mode = "standart";
+    m.timeMin = m.timeMax = -1;
+    modes.push_back(m);
+  }
+
+  // The pairs usable for a scene in a mode: the base table's pairs (only those flagged for
+  // silhouettes in a silhouette level) that the scene actually holds. A scene the contents do
+  // not list is taken on trust.
+  auto candidates = [&](const std::string& sceneName, const Mode& mode) {
+    const bool silhouette = mode.mode == ModeName(ModeTypes::silhouette);
+    const SceneContents::Scene* held = nullptr;
+    if (sContents) {
+      auto it = sContents->scenes.find(Lower(sceneName));
+      if (it != sContents->scenes.end()) held = &it->second;
+    }
+    std::vector<Pair> out;
+    if (diffs.empty()) {
+      if (held)
+        for (const auto& [d, l] : silhouette ? held->silhouettePairs : held->pairs) out.push_back({d, l, silhouette ? 1 : 0});
+      return out;
+    }
+    for (const auto& p : diffs) {
+      if (silhouette && p.silhouette != 1) continue;
+      if (held) {
+        const auto& list = silhouette ? held->silhouettePairs : held->pairs;
+        if (std::find(list.begin(), list.end(), std::make_pair(p.diff, p.layout)) == list.end()) continue;
+      }
+      out.push_back(p);
+    }
+    return out;
+  };
+
+  std::string scene = scenes.empty() ? std::string() : scenes[Draw(scenes.size())];
+  Mode mode = modes[Draw(modes.size())];
+  std::vector<Pair> pairs = candidates(scene, mode);
+
+  if (pairs.empty() && !scenes.empty()) {
+    platform::Log::Warn("[LevelSettings] level " + std::to_string(num) + ": scene '" + scene +
+                        "' holds nothing for mode '" + mode.mode + "'; drawing another scene");
+    // Another scene in the same mode, else any scene and mode that has something to find.
+    std::vector<std::string> sameMode;
+    for (const auto& s : scenes)
+      if (!candidates(s, mode).empty()) sameMode.push_back(s);
+    if (!sameMode.empty()) {
+      scene = sameMode[Draw(sameMode.size())];
+    } else {
+      std::vector<std::pair<std::string, Mode>> combos;
+      for (const auto& m : modes)
+        for (const auto& s : scenes)
+          if (!candidates(s, m).empty()) combos.emplace_back(s, m);
+      if (!combos.empty()) {
+        auto pick = combos[Draw(combos.size())];
+        scene = pick.first;
+        mode = pick.second;
+      }
+    }
+    pairs = candidates(scene, mode);
+  }
+  if (pairs.empty()) {
+    // Nothing known fits: fall back to the base table's pairs unchecked, and to one plain pair
+    // when the table has none, so the record always names a pair.
+    for (const auto& p : diffs)
+      if (mode.mode != ModeName(ModeTypes::silhouette) || p.silhouette == 1) pairs.push_back(p);
+    if (pairs.empty()) pairs = diffs;
+    if (pairs.empty()) pairs.push_back({1, 1, 1});
+    platform::Log::Error("[LevelSettings] level " + std::to_string(num) +
+                         ": no scene is known to hold a pair; drawing unchecked");
+  }
+  if (scene.empty()) platform::Log::Error("[LevelSettings] level " + std::to_string(num) + ": no scene to draw from");
+
+  const Pair pair = pairs[Draw(pairs.size())];
+  int32_t lo = std::min(mode.timeMin, mode.timeMax), hi = std::max(mode.timeMin, mode.timeMax);
+  if (hi == INT32_MAX) --hi;
+  const int32_t time = lo == hi ? lo : RandomRange(lo, hi + 1);
+
+  auto rec = std::make_shared<LevelDiff>();
+  rec->lvl = num;
+  rec->scene = scene;
+  rec->mode = mode.mode;
+  rec->diff = pair.diff;
+  rec->layout = pair.layout;
+  rec->time = time;
+  return rec;
+}
+
+void LevelSettings::ResetForTests() {
+  settings.reset();
+  curMinLevel = curMaxLevel = 0;
+  mBaseSettings.reset();
+  sBaseTried = false;
+  sContents.reset();
+  sContentsTried = false;
+}
+
+}  // namespace korvix

@@ -464,6 +464,27 @@ TEST(Sequence, NestedSequencesAndPrepend) {
   EXPECT_FALSE(inner.IsActive());
 }
 
+TEST(Sequence, RestartPlaysEverythingAgainFromTheStart) {
+  Rig r;
+  float x = 0;
+  Sequence s = r.tw.CreateSequence();
+  s.InsertCallback(0, r.Note("start"))
+      .Append(r.Linear(x, 10, 1))
+      .AppendCallback(r.Note("end"))
+      .SetAutoKill(false)
+      .OnComplete(r.Note("done"));
+  r.Seconds(0.5);
+  s.Restart();
+  EXPECT_EQ(x, 0);
+  r.Seconds(0.5);
+  EXPECT_FLOAT_EQ(x, 5);
+  r.Seconds(1);
+  s.Restart();  // after completion too
+  r.Seconds(2);
+  EXPECT_EQ(r.log, (std::vector<std::string>{"start", "start", "end", "done", "start", "end", "done"}));
+  s.Kill();
+}
+
 TEST(Sequence, EaseOnTheWholeTimeline) {
   Rig r;
   float x = 0;

@@ -20,8 +20,8 @@ std::optional<T> ParseNumber(const std::string& text, T lo, T hi) {
 bool ParseWindow(const std::string& text, int& w, int& h) {
   const auto x = text.find('x');
   if (x == std::string::npos) return false;
-  auto pw = ParseNumber<int>(text.substr(0, x), 1, 16384);
-  auto ph = ParseNumber<int>(text.substr(x + 1), 1, 16384);
+  auto pw = ParseNumber<int>(text.substr(0, x), 320, 16384);
+  auto ph = ParseNumber<int>(text.substr(x + 1), 240, 16384);
   if (!pw || !ph) return false;
   w = *pw;
   h = *ph;
@@ -38,8 +38,9 @@ std::string CommandLineUsage() {
          "  --seed N            seed of the random generator (default: from the clock)\n"
          "  --now TIME          start the UTC clock at TIME, e.g. 2027-01-31T12:00:00Z; it runs on from there\n"
          "  --headless          no window and no sound\n"
-         "  --frames N          stop after N frames (headless default: 120)\n"
-         "  --window WxH        window size, e.g. 1280x720\n"
+         "  --frames N          stop after N frames (default: 120 headless or with --screenshot;\n"
+         "                      a window runs until it is closed)\n"
+         "  --window WxH        window size, e.g. 1280x720 (at least 320x240)\n"
          "  --fullscreen        full-screen window\n"
          "  --screenshot FILE   save the last frame as a PNG file\n"
          "  --level N           start at level N\n"
@@ -103,8 +104,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const s
       o.seed = *n;
     } else if (name == "--frames") {
       auto v = value();
-      auto n = v ? ParseNumber<int>(*v, 0, std::numeric_limits<int>::max()) : std::nullopt;
-      if (!n) return fail(fmt::format("option --frames needs a whole number of 0 or more, got '{}'", v.value_or("")));
+      auto n = v ? ParseNumber<int>(*v, 1, std::numeric_limits<int>::max()) : std::nullopt;
+      if (!n) return fail(fmt::format("option --frames needs a whole number of 1 or more, got '{}'", v.value_or("")));
       o.frames = *n;
     } else if (name == "--level") {
       auto v = value();
@@ -120,7 +121,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const s
     } else if (name == "--window") {
       auto v = value();
       if (!v || !ParseWindow(*v, o.windowWidth, o.windowHeight))
-        return fail(fmt::format("option --window needs WIDTHxHEIGHT like 1280x720, got '{}'", v.value_or("")));
+        return fail(fmt::format("option --window needs WIDTHxHEIGHT (at least 320x240) like 1280x720, got '{}'", v.value_or("")));
     } else if (name.rfind("-", 0) == 0) {
       return fail(fmt::format("unknown option '{}'", args[i]));
     } else {

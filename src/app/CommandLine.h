@@ -15,7 +15,7 @@ struct CommandLineOptions {
   std::optional<std::string> saveDir;   // persistent data folder; default: the platform's
   std::optional<uint64_t> seed;         // default: from the clock
   bool headless = false;
-  std::optional<int> frames;            // stop after this many frames
+  std::optional<int> frames;            // stop after this many frames (>= 1)
   std::optional<platform::Ticks> now;   // start the UTC clock at this moment
   std::optional<std::string> screenshot;
   int windowWidth = 0, windowHeight = 0;  // 0 = the window's default size

@@ -3,20 +3,51 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/Demo.h"
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/sdl/SdlBackend.h"
 
 namespace seekwell {
 namespace {
-constexpr int kDefaultHeadlessFrames = 120;
+
+// Frames of a headless run or a screenshot when --frames is not given (a window runs until
+// it is closed).
+constexpr int kDefaultScriptedFrames = 120;
+
+// SDL unless --headless; without any window to be had the game still runs, headless.
+std::unique_ptr<platform::Backend> MakeBackend(const CommandLineOptions& opt) {
+  const int width = opt.windowWidth > 0 ? opt.windowWidth : 1280;
+  const int height = opt.windowHeight > 0 ? opt.windowHeight : 720;
+  if (!opt.headless) {
+    platform::sdl::SdlBackendOptions o;
+    o.width = width;
+    o.height = height;
+    o.fullscreen = opt.fullscreen;
+    o.dataDir = opt.dataDir;
+    if (opt.screenshot) {
+      // A scripted picture: exact steps, the last frame kept for the file.
+      o.fixedStep = 1.0 / 60.0;
+      o.keepFrames = true;
+    }
+    try {
+      return std::make_unique<platform::sdl::SdlBackend>(o);
+    } catch (const std::exception& e) {
+      platform::Log::Error(std::string("[Seekwell] no window (") + e.what() + "): running headless");
+    }
+  }
+  return std::make_unique<platform::HeadlessBackend>(1.0 / 60.0, width, height);
 }
+
+}  // namespace
 
 int RunGame(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
@@ -45,17 +76,16 @@ int RunGame(int argc, char** argv) {
   platform::Log::Info(fmt::format("[Seekwell] data: {}  save: {}  seed: {}  now: {}", opt.dataDir, saveDir,
                                   services.Seed(), platform::FormatIso8601(services.clock().Now())));
 
-  // Until the window exists every run is headless.
-  const int frames = opt.frames.value_or(kDefaultHeadlessFrames);
-  platform::Log::Info(fmt::format("[Seekwell] no window yet: running {} headless frames", frames));
-  int code = 0;
-  if (frames > 0) {
-    platform::App app(std::make_unique<platform::HeadlessBackend>());
-    code = app.Run(static_cast<uint64_t>(frames));
-  }
-  services.prefs().Save();
+  platform::App app(MakeBackend(opt));
+  if (opt.demo) BuildDemo(app);
+  int frames = opt.frames.value_or(0);
+  if (!opt.frames && (opt.screenshot || app.backend().IsHeadless())) frames = kDefaultScriptedFrames;
+  if (app.backend().IsHeadless()) platform::Log::Info(fmt::format("[Seekwell] running {} headless frames", frames));
+  int rc = app.Run(static_cast<uint64_t>(frames));
+  if (opt.screenshot && !app.backend().SaveScreenshot(*opt.screenshot)) rc = rc ? rc : 1;
+  if (!services.prefs().Save()) platform::Log::Warn("[Seekwell] the last save of the preferences failed");
   platform::Log::CloseFile();
-  return code;
+  return rc;
 }
 
 }  // namespace seekwell

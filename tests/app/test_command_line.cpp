@@ -28,7 +28,7 @@ TEST(CommandLine, DefaultsWithoutArguments) {
 
 TEST(CommandLine, EveryOptionIsStored) {
   auto r = ParseCommandLine({"--data", "/d", "--save-dir=/s", "--seed", "18446744073709551615", "--headless",
-                             "--frames", "0", "--now", "2027-01-31T12:00:00Z", "--screenshot", "shot.png",
+                             "--frames", "1", "--now", "2027-01-31T12:00:00Z", "--screenshot", "shot.png",
                              "--window=800x600", "--fullscreen", "--demo", "--autoplay", "--level", "12", "-h"},
                             "/x");
   ASSERT_TRUE(r.ok) << r.error;
@@ -37,7 +37,7 @@ TEST(CommandLine, EveryOptionIsStored) {
   EXPECT_EQ(o.saveDir, "/s");
   EXPECT_EQ(o.seed, 18446744073709551615ULL);
   EXPECT_TRUE(o.headless);
-  EXPECT_EQ(o.frames, 0);
+  EXPECT_EQ(o.frames, 1);
   EXPECT_EQ(o.now, platform::ParseIso8601("2027-01-31T12:00:00Z"));
   EXPECT_EQ(o.screenshot, "shot.png");
   EXPECT_EQ(o.windowWidth, 800);
@@ -63,15 +63,17 @@ TEST(CommandLine, UnknownAndMalformedArgumentsAreErrors) {
       {{"--seed", "-1"}, "option --seed needs a whole number from 0 to 18446744073709551615, got '-1'"},
       {{"--seed", "18446744073709551616"}, "option --seed needs a whole number from 0 to 18446744073709551615, got '18446744073709551616'"},
       {{"--seed"}, "option --seed needs a whole number from 0 to 18446744073709551615, got ''"},
-      {{"--frames", "ten"}, "option --frames needs a whole number of 0 or more, got 'ten'"},
-      {{"--frames", "-3"}, "option --frames needs a whole number of 0 or more, got '-3'"},
-      {{"--frames", "1.5"}, "option --frames needs a whole number of 0 or more, got '1.5'"},
+      {{"--frames", "ten"}, "option --frames needs a whole number of 1 or more, got 'ten'"},
+      {{"--frames", "-3"}, "option --frames needs a whole number of 1 or more, got '-3'"},
+      {{"--frames", "1.5"}, "option --frames needs a whole number of 1 or more, got '1.5'"},
+      {{"--frames", "0"}, "option --frames needs a whole number of 1 or more, got '0'"},
       {{"--level", "0"}, "option --level needs a level number from 1, got '0'"},
       {{"--now", "tomorrow"}, "option --now needs a UTC time like 2027-01-31T12:00:00Z, got 'tomorrow'"},
       {{"--now", "2027-02-30T00:00:00Z"}, "option --now needs a UTC time like 2027-01-31T12:00:00Z, got '2027-02-30T00:00:00Z'"},
-      {{"--window", "800"}, "option --window needs WIDTHxHEIGHT like 1280x720, got '800'"},
-      {{"--window", "0x600"}, "option --window needs WIDTHxHEIGHT like 1280x720, got '0x600'"},
-      {{"--window", "800x600x2"}, "option --window needs WIDTHxHEIGHT like 1280x720, got '800x600x2'"},
+      {{"--window", "800"}, "option --window needs WIDTHxHEIGHT (at least 320x240) like 1280x720, got '800'"},
+      {{"--window", "0x600"}, "option --window needs WIDTHxHEIGHT (at least 320x240) like 1280x720, got '0x600'"},
+      {{"--window", "800x200"}, "option --window needs WIDTHxHEIGHT (at least 320x240) like 1280x720, got '800x200'"},
+      {{"--window", "800x600x2"}, "option --window needs WIDTHxHEIGHT (at least 320x240) like 1280x720, got '800x600x2'"},
       {{"--headless=yes"}, "option --headless takes no value"},
   };
   for (const auto& c : cases) {

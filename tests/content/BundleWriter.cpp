@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace testing_support {
+namespace content_test {
 
 namespace {
 void Put32(std::vector<uint8_t>& o, uint32_t v) {
@@ -139,4 +139,4 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-}  // namespace testing_support
+}  // namespace content_test

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace testing_support {
+namespace content_test {
 
 std::vector<uint8_t> MakePng(int width, int height, uint8_t r = 200, uint8_t g = 80, uint8_t b = 40, uint8_t a = 255);
 
@@ -24,4 +24,4 @@ BundleWriter KitchenBundle();
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> ReadFile(const std::string& path);
 
-}  // namespace testing_support
+}  // namespace content_test

@@ -12,7 +12,7 @@
 
 #include "TestApp.h"
 
-namespace testing_support {
+namespace content_test {
 
 struct TempDir {
   std::filesystem::path path;
@@ -32,7 +32,7 @@ struct TempDir {
 
 // Steps frames until pred() holds; transfers run in real time, so each frame yields briefly.
 // False when `seconds` of real time pass first.
-inline bool PumpUntil(TestApp& t, const std::function<bool()>& pred, double seconds = 10) {
+inline bool PumpUntil(testing_support::TestApp& t, const std::function<bool()>& pred, double seconds = 10) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!pred()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
@@ -42,4 +42,4 @@ inline bool PumpUntil(TestApp& t, const std::function<bool()>& pred, double seco
   return true;
 }
 
-}  // namespace testing_support
+}  // namespace content_test

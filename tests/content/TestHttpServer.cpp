@@ -9,7 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace testing_support {
+namespace content_test {
 
 namespace {
 int ListenLoopback(int& port) {
@@ -121,4 +121,4 @@ void TestHttpServer::Handle(int fd) {
   ::close(fd);
 }
 
-}  // namespace testing_support
+}  // namespace content_test

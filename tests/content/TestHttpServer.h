@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-namespace testing_support {
+namespace content_test {
 
 struct HttpAnswer {
   int status = 200;
@@ -47,4 +47,4 @@ class TestHttpServer {
   std::thread mThread;
 };
 
-}  // namespace testing_support
+}  // namespace content_test

@@ -9,17 +9,17 @@ using namespace korvix;
 
 namespace {
 struct PackTest : ::testing::Test {
-  testing_support::TempDir data;
+  content_test::TempDir data;
   testing_support::TestApp t;
   std::unique_ptr<platform::Services> services;
   void SetUp() override {
     PackLoader::Reset();
-    testing_support::WriteFile(data / "packs/3/a.png", testing_support::MakePng(10, 20));
-    testing_support::WriteFile(data / "packs/3/b.png", testing_support::MakePng(30, 40));
+    content_test::WriteFile(data / "packs/3/a.png", content_test::MakePng(10, 20));
+    content_test::WriteFile(data / "packs/3/b.png", content_test::MakePng(30, 40));
     std::string pack3 = R"({"PackSprites": ["packs/3/a.png", "packs/3/missing.png", "packs/3/b.png"], "pixelsPerUnit": 10})";
-    testing_support::WriteFile(data / "packCollection3.json", std::vector<uint8_t>(pack3.begin(), pack3.end()));
+    content_test::WriteFile(data / "packCollection3.json", std::vector<uint8_t>(pack3.begin(), pack3.end()));
     std::string broken = R"({"PackSprites": 7})";
-    testing_support::WriteFile(data / "packCollection4.json", std::vector<uint8_t>(broken.begin(), broken.end()));
+    content_test::WriteFile(data / "packCollection4.json", std::vector<uint8_t>(broken.begin(), broken.end()));
     platform::ServicesConfig cfg;
     cfg.dataDir = data.str();
     services = std::make_unique<platform::Services>(cfg, std::make_unique<platform::ManualClock>());

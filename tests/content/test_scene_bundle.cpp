@@ -12,8 +12,8 @@
 
 using namespace korvix;
 using nlohmann::json;
-using testing_support::BundleWriter;
-using testing_support::KitchenBundle;
+using content_test::BundleWriter;
+using content_test::KitchenBundle;
 
 namespace {
 void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
@@ -34,7 +34,7 @@ TEST(SceneBundle, ReadsAGoodBundle) {
   ASSERT_EQ(b.sprites.size(), 3u);
   EXPECT_EQ(b.sprites[1].name, "knife");
   EXPECT_EQ(b.sprites[1].width, 12);
-  EXPECT_EQ(b.Blob(b.sprites[1].blob).size(), testing_support::MakePng(12, 4).size());
+  EXPECT_EQ(b.Blob(b.sprites[1].blob).size(), content_test::MakePng(12, 4).size());
   ASSERT_EQ(b.nodes.size(), 6u);
   const BundleNode& knife = b.nodes[2];
   EXPECT_EQ(knife.name, "knife_item01_diff1_layout_1");

@@ -57,7 +57,7 @@ struct Built {
   SceneComponentRegistry registry = MakeRegistry();
   std::shared_ptr<SceneTemplate> tpl;
   std::string error;
-  explicit Built(testing_support::BundleWriter w = testing_support::KitchenBundle()) {
+  explicit Built(content_test::BundleWriter w = content_test::KitchenBundle()) {
     auto r = ReadSceneBundle(w.Write());
     if (!r.bundle) {
       error = r.error;
@@ -149,7 +149,7 @@ TEST(SceneTemplate, AFactoryRejectingItsFieldsRejectsTheWholeScene) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto w = testing_support::KitchenBundle();
+    auto w = content_test::KitchenBundle();
     c.edit(w.header);
     Built b(w);
     EXPECT_FALSE(b.tpl);

@@ -11,10 +11,11 @@
 #include "platform/Log.h"
 
 using namespace korvix;
-using testing_support::HttpAnswer;
-using testing_support::TempDir;
+using content_test::HttpAnswer;
+using content_test::PumpUntil;
+using content_test::TempDir;
 using testing_support::TestApp;
-using testing_support::TestHttpServer;
+using content_test::TestHttpServer;
 
 namespace {
 
@@ -38,10 +39,10 @@ class SourceLoaderTest : public ::testing::Test {
   }
   std::string Dlc(const std::string& rel) { return save / ("korvix_seekwell_dlc/" + rel); }
   void Put(const std::string& path, const std::string& text) {
-    testing_support::WriteFile(path, std::vector<uint8_t>(text.begin(), text.end()));
+    content_test::WriteFile(path, std::vector<uint8_t>(text.begin(), text.end()));
   }
   std::string Read(const std::string& path) {
-    auto b = testing_support::ReadFile(path);
+    auto b = content_test::ReadFile(path);
     return {b.begin(), b.end()};
   }
 
@@ -265,7 +266,7 @@ struct BundleRun {
 }  // namespace
 
 TEST_F(SourceLoaderTest, BundleInThePackageLoadsOnTheFirstAttempt) {
-  testing_support::WriteFile(pkg / "bundles/crimescenes/kitchen", testing_support::KitchenBundle().Write());
+  content_test::WriteFile(pkg / "bundles/crimescenes/kitchen", content_test::KitchenBundle().Write());
   SourceLoader loader;
   BundleRun run;
   loader.LoadAssetBundle("crimescenes/kitchen", "Kitchen", true, [&](std::shared_ptr<SceneTemplate> tpl) {
@@ -285,7 +286,7 @@ TEST_F(SourceLoaderTest, BundleInThePackageLoadsOnTheFirstAttempt) {
 }
 
 TEST_F(SourceLoaderTest, BundleOnlyInTheDownloadFolder) {
-  testing_support::WriteFile(Dlc("bundles/crimescenes/kitchen"), testing_support::KitchenBundle().Write());
+  content_test::WriteFile(Dlc("bundles/crimescenes/kitchen"), content_test::KitchenBundle().Write());
   SourceLoader loader;
   BundleRun run;
   loader.LoadAssetBundle("crimescenes/kitchen", "kitchen", true, [&](std::shared_ptr<SceneTemplate> tpl) {
@@ -336,11 +337,11 @@ TEST_F(SourceLoaderTest, BundleNowhereGivesNullAfterThreePauses) {
 }
 
 TEST_F(SourceLoaderTest, BrokenPackageBundleFallsBackToTheDownloadFolder) {
-  auto good = testing_support::KitchenBundle().Write();
+  auto good = content_test::KitchenBundle().Write();
   auto broken = good;
   broken.resize(broken.size() / 2);
-  testing_support::WriteFile(pkg / "bundles/crimescenes/kitchen", broken);
-  testing_support::WriteFile(Dlc("bundles/crimescenes/kitchen"), good);
+  content_test::WriteFile(pkg / "bundles/crimescenes/kitchen", broken);
+  content_test::WriteFile(Dlc("bundles/crimescenes/kitchen"), good);
   SourceLoader loader;
   BundleRun run;
   loader.LoadAssetBundle("crimescenes/kitchen", "kitchen", true, [&](std::shared_ptr<SceneTemplate> tpl) {
@@ -354,7 +355,7 @@ TEST_F(SourceLoaderTest, BrokenPackageBundleFallsBackToTheDownloadFolder) {
 }
 
 TEST_F(SourceLoaderTest, BundleRefusals) {
-  testing_support::WriteFile(pkg / "bundles/crimescenes/kitchen", testing_support::KitchenBundle().Write());
+  content_test::WriteFile(pkg / "bundles/crimescenes/kitchen", content_test::KitchenBundle().Write());
   SourceLoader loader;
   std::vector<bool> results;
   auto cb = [&](std::shared_ptr<SceneTemplate> tpl) { results.push_back(static_cast<bool>(tpl)); };

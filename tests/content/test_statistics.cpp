@@ -120,7 +120,7 @@ TEST_F(StatisticsTest, CountersNeverGoBelowZeroAndAnUnwiredLevelIsZero) {
 }
 
 TEST(DesktopPublisherBridge, AppendsOneJsonLinePerReport) {
-  testing_support::TempDir dir;
+  content_test::TempDir dir;
   platform::DesktopPublisherBridge bridge(dir.str());
   bridge.ReportLevelStart(3);
   bridge.ReportLevelFinish(3, "");

@@ -9,9 +9,9 @@
 #include "platform/WebStorage.h"
 
 using namespace platform;
-using testing_support::HttpAnswer;
-using testing_support::TempDir;
-using testing_support::TestHttpServer;
+using content_test::HttpAnswer;
+using content_test::TempDir;
+using content_test::TestHttpServer;
 
 namespace {
 // Waits (real time) for a web transfer to finish.

@@ -559,7 +559,18 @@ void GlobalGameData::DebugSetNewLevel(int32_t newlevel) {
 }
 
 void GlobalGameData::getSavedData() {
-  if (!prefs().HasKey(GAME_STATE)) return;
+  if (!prefs().HasKey(GAME_STATE)) {
+    // No level was ever saved. The counters may have been saved all the same (the game lost
+    // focus on the start screen of the first session): keep what the player earned.
+    if (prefs().HasKey(SAVEDATA_LIFE_COUNTER) || prefs().HasKey(SAVEDATA_COINS_COUNTER)) {
+      const GameConfig& c = CfgOrDefaults();
+      SetLifeCount(prefs().GetInt(SAVEDATA_LIFE_COUNTER, c.ParamsOnStart.GetLifeCount()));
+      SetCoinsCount(prefs().GetInt(SAVEDATA_COINS_COUNTER, c.ParamsOnStart.GetCoinsOnStart()));
+      const int32_t hints = prefs().GetInt(BOOSTER_HINT, c.ParamsOnStart.GethintCount());
+      SetBoosterHintCount(hints < 0 ? 0 : hints);
+    }
+    return;
+  }
   const int32_t state = prefs().GetInt(GAME_STATE, static_cast<int32_t>(GameStates::Other));
   CurrentGameState = state == static_cast<int32_t>(GameStates::InGame) ? GameStates::InGame : GameStates::Other;
   SetLevel(prefs().GetInt(LEVEL, 0));

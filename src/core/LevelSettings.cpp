@@ -161,6 +161,15 @@ void LevelSettings::ensureContents() {
   sContents = CreateSceneContentsFromJSON(StripNewlineRuns(*text));
 }
 
+std::optional<bool> LevelSettings::SceneHoldsPair(const std::string& scene, ModeTypes mode, int32_t diff, int32_t layout) {
+  ensureContents();
+  if (!sContents) return std::nullopt;
+  auto it = sContents->scenes.find(Lower(scene));
+  if (it == sContents->scenes.end()) return std::nullopt;
+  const auto& list = mode == ModeTypes::silhouette ? it->second.silhouettePairs : it->second.pairs;
+  return std::find(list.begin(), list.end(), std::make_pair(diff, layout)) != list.end();
+}
+
 LevelDiffPtr LevelSettings::FindAuthoredLevel(int32_t num) {
   if (num < 1 || num > MAX_LEVEL) return nullptr;
   if (num < curMinLevel || num > curMaxLevel) loadBlock(num);

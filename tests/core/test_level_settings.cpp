@@ -178,6 +178,13 @@ TEST_F(LevelSettingsTest, GeneratedLevelsDrawFromTheBaseTableAndOnlyPairsTheScen
   EXPECT_NE(LevelSettings::GetLevel(400), LevelSettings::GetLevel(400));
 }
 
+TEST_F(LevelSettingsTest, SceneHoldsPairAnswersFromTheContents) {
+  EXPECT_EQ(LevelSettings::SceneHoldsPair("Kitchen", ModeTypes::standart, 1, 2), true);
+  EXPECT_EQ(LevelSettings::SceneHoldsPair("kitchen", ModeTypes::silhouette, 1, 2), false);
+  EXPECT_EQ(LevelSettings::SceneHoldsPair("Garage", ModeTypes::bomb, 2, 2), true);
+  EXPECT_EQ(LevelSettings::SceneHoldsPair("Cellar", ModeTypes::standart, 1, 1), std::nullopt);
+}
+
 TEST_F(LevelSettingsTest, GeneratedTimeCoversBothEnds) {
   std::set<int> times;
   for (int i = 0; i < 300; ++i) {

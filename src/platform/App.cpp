@@ -47,6 +47,7 @@ bool App::Step() {
   ++mFrame;
   mInput.BeginFrame();
   if (int f = mBackend->PollFocusChange(); f != 0) OnApplicationFocus.Invoke(f > 0);
+  OnInputReady.Invoke();
 
   mTasks->ResumeReady();
   mWorld->RunUpdates();

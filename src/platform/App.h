@@ -77,6 +77,9 @@ class App {
 
   // Called every frame after the late updates (for debug overlays and bots).
   Event<> OnAfterUpdate;
+  // Called every frame right after input has been read, before tasks and updates (pointer
+  // dispatch to the UI and the scene runs here).
+  Event<> OnInputReady;
 
  private:
   void Render();

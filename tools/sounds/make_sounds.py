@@ -25,7 +25,10 @@ import sys
 import tempfile
 import wave
 
-import numpy as np
+try:
+    import numpy as np
+except ImportError:  # pragma: no cover - a clear word instead of a trace
+    sys.exit("make_sounds: numpy is missing (Debian package python3-numpy); run ./deps/install.sh")
 
 SR = 44100
 NOTE_RE = re.compile(r"^([A-Ga-g])([#b]?)(-?\d)$")

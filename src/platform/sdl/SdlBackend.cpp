@@ -1,0 +1,263 @@
+#include "platform/sdl/SdlBackend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/Log.h"
+#include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SdlRenderer.h"
+
+namespace platform::sdl {
+namespace {
+
+constexpr const char* kFontFile = "fonts/wqy-microhei.ttc";
+constexpr const char* kSystemFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+constexpr int kBackgroundFps = 10;  // frame cap while the window is minimised or hidden
+
+bool Exists(const std::string& p) {
+  std::error_code ec;
+  return !p.empty() && std::filesystem::is_regular_file(p, ec);
+}
+
+std::string FindFont(const SdlBackendOptions& o) {
+  if (!o.fontPath.empty()) return o.fontPath;
+  std::vector<std::string> tries;
+  if (!o.dataDir.empty()) tries.push_back((std::filesystem::path(o.dataDir) / kFontFile).string());
+  if (char* base = SDL_GetBasePath()) {
+    tries.push_back((std::filesystem::path(base) / "data" / kFontFile).string());
+    SDL_free(base);
+  }
+  tries.emplace_back(kSystemFont);
+  for (auto& t : tries)
+    if (Exists(t)) return t;
+  return tries.front();
+}
+
+bool WantsSoftware(const SdlBackendOptions& o) {
+  if (o.forceSoftware) return true;
+  if (const char* env = std::getenv("SEEKWELL_RENDERER"); env && std::string(env) == "software") return true;
+  const char* drv = SDL_GetCurrentVideoDriver();
+  std::string d = drv ? drv : "";
+  return d == "offscreen" || d == "dummy";
+}
+
+}  // namespace
+
+uint32_t Pixels::At(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+  const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+struct SdlBackend::Impl {
+  SdlBackendOptions opts;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  bool videoInit = false;
+  bool software = false, vsync = false;
+  bool quit = false;
+  double freq = 1;
+  uint64_t lastCounter = 0;
+  double wake = 0;      // when the next frame may start (seconds on the performance counter)
+  double simTime = 0;   // with a fixed step: steps taken so far
+  Pixels lastFrame;
+
+  double Now() const { return static_cast<double>(SDL_GetPerformanceCounter()) / freq; }
+  double InputTime() const { return opts.fixedStep > 0 ? simTime : Now(); }
+
+  ~Impl() {
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    if (videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+};
+
+bool SdlVideoAvailable(std::string* why) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (why) *why = SDL_GetError();
+    return false;
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return true;
+}
+
+SdlBackend::SdlBackend(SdlBackendOptions opts) : mImpl(std::make_unique<Impl>()) {
+  Impl& m = *mImpl;
+  m.opts = std::move(opts);
+  SdlBackendOptions& o = m.opts;
+  if (o.width < 320 || o.width > 16384) o.width = 1280;
+  if (o.height < 240 || o.height > 16384) o.height = 720;
+
+  SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+    throw std::runtime_error(std::string("no video: ") + SDL_GetError());
+  m.videoInit = true;
+  m.freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) Log::Warn(std::string("[Window] PNG support: ") + IMG_GetError());
+
+  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+  if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  m.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+  if (!m.window) throw std::runtime_error(std::string("no window: ") + SDL_GetError());
+  SDL_SetWindowMinimumSize(m.window, 320, 240);
+
+  if (!WantsSoftware(o)) {
+    m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+    if (!m.renderer) Log::Warn(std::string("[Window] no accelerated renderer (") + SDL_GetError() + "), drawing in software");
+  }
+  if (!m.renderer) m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!m.renderer) throw std::runtime_error(std::string("no renderer: ") + SDL_GetError());
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(m.renderer, &info);
+  m.software = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::string(info.name ? info.name : "") == "software";
+  m.vsync = !m.software && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+
+  std::string font = FindFont(o);
+  mRenderer = std::make_unique<SdlRenderer>(m.renderer, font);
+  mAudio = std::make_unique<SdlAudio>(o.audio);
+  mMapper = std::make_unique<SdlInputMapper>();
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(m.window, &ww, &wh);
+  mMapper->SetGeometry(ww, wh, mRenderer->Width(), mRenderer->Height());
+  Log::Info("[Window] " + std::to_string(ww) + "x" + std::to_string(wh) + " (" + std::to_string(mRenderer->Width()) +
+            "x" + std::to_string(mRenderer->Height()) + " pixels), video " + SDL_GetCurrentVideoDriver() + ", renderer " +
+            (info.name ? info.name : "?") + (m.vsync ? " with vsync" : "") + ", font " + font);
+}
+
+SdlBackend::~SdlBackend() {
+  // Textures and sound go before the renderer and the window they belong to.
+  mMapper.reset();
+  mAudio.reset();
+  mRenderer.reset();
+}
+
+Renderer& SdlBackend::GetRenderer() { return *mRenderer; }
+Audio& SdlBackend::GetAudio() { return *mAudio; }
+
+bool SdlBackend::PumpEvents(Input& input) {
+  Impl& m = *mImpl;
+  if (m.opts.fixedStep > 0) m.simTime += m.opts.fixedStep;
+  const double now = m.InputTime();
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(m.window, &ww, &wh);
+  mRenderer->RefreshSize();
+  mMapper->SetGeometry(ww, wh, mRenderer->Width(), mRenderer->Height());
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    mMapper->Handle(e, input, now);
+    if (mMapper->TakeResized()) {
+      SDL_GetWindowSize(m.window, &ww, &wh);
+      mRenderer->RefreshSize();
+      mMapper->SetGeometry(ww, wh, mRenderer->Width(), mRenderer->Height());
+    }
+  }
+  if (mMapper->TakeFullscreenToggle()) SetFullscreen(!Fullscreen());
+  mMapper->EndEvents(input, now);
+  if (mMapper->TakeQuit()) m.quit = true;
+  return !m.quit;
+}
+
+double SdlBackend::FrameDelta() {
+  Impl& m = *mImpl;
+  if (m.opts.fixedStep > 0) return m.opts.fixedStep;
+  uint64_t c = SDL_GetPerformanceCounter();
+  double dt = m.lastCounter == 0 ? 1.0 / 60.0 : static_cast<double>(c - m.lastCounter) / m.freq;
+  m.lastCounter = c;
+  return dt;
+}
+
+int SdlBackend::PollFocusChange() { return mMapper->TakeFocusChange(); }
+
+void SdlBackend::Present() {
+  Impl& m = *mImpl;
+  if (m.opts.keepFrames) m.lastFrame = ReadPixels();
+  SDL_RenderPresent(m.renderer);
+  if (m.opts.fixedStep > 0) return;
+  Uint32 wf = SDL_GetWindowFlags(m.window);
+  int cap = (wf & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) ? kBackgroundFps : m.opts.fpsCap;
+  if (cap <= 0) return;
+  double period = 1.0 / cap;
+  // With vsync the present already waited; the cap then only stops a display that does not
+  // really wait (or runs far faster) from spinning the CPU.
+  if (m.vsync && cap == m.opts.fpsCap) period -= 0.002;
+  double now = m.Now();
+  if (m.wake == 0 || now > m.wake + period) m.wake = now;  // first frame, or fell behind: no burst
+  m.wake += period;
+  if (now < m.wake) std::this_thread::sleep_for(std::chrono::duration<double>(m.wake - now));
+}
+
+Pixels SdlBackend::ReadPixels(bool lastPresented) {
+  Impl& m = *mImpl;
+  if (lastPresented && m.opts.keepFrames && !m.lastFrame.rgba.empty()) return m.lastFrame;
+  Pixels p;
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(m.renderer, &w, &h) != 0 || w <= 0 || h <= 0) return p;
+  p.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  if (SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_RGBA32, p.rgba.data(), w * 4) != 0) {
+    Log::Warn(std::string("[Window] cannot read the picture back: ") + SDL_GetError());
+    p.rgba.clear();
+    return p;
+  }
+  p.width = w;
+  p.height = h;
+  return p;
+}
+
+bool SdlBackend::SaveScreenshot(const std::string& path) {
+  Pixels p = ReadPixels(true);
+  if (p.rgba.empty()) {
+    Log::Error("[Screenshot] nothing to write to '" + path + "'");
+    return false;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(p.rgba.data(), p.width, p.height, 32, p.width * 4,
+                                                      SDL_PIXELFORMAT_RGBA32);
+  if (!s) {
+    Log::Error(std::string("[Screenshot] ") + SDL_GetError());
+    return false;
+  }
+  int rc = IMG_SavePNG(s, path.c_str());
+  SDL_FreeSurface(s);
+  if (rc != 0) {
+    Log::Error("[Screenshot] cannot write '" + path + "': " + IMG_GetError());
+    return false;
+  }
+  Log::Info("[Screenshot] wrote " + path + " (" + std::to_string(p.width) + "x" + std::to_string(p.height) + ")");
+  return true;
+}
+
+void SdlBackend::SetFullscreen(bool on) {
+  if (SDL_SetWindowFullscreen(mImpl->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    Log::Warn(std::string("[Window] full screen: ") + SDL_GetError());
+  mRenderer->RefreshSize();
+}
+
+bool SdlBackend::Fullscreen() const {
+  return (SDL_GetWindowFlags(mImpl->window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+void SdlBackend::WindowSize(int& w, int& h) const { SDL_GetWindowSize(mImpl->window, &w, &h); }
+
+void SdlBackend::SetWindowSize(int w, int h) {
+  SDL_SetWindowSize(mImpl->window, std::max(w, 320), std::max(h, 240));
+  mRenderer->RefreshSize();
+}
+
+std::string SdlBackend::RendererName() const {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(mImpl->renderer, &info) != 0 || !info.name) return {};
+  return info.name;
+}
+
+bool SdlBackend::IsSoftware() const { return mImpl->software; }
+
+}  // namespace platform::sdl

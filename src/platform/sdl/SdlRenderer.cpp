@@ -1,0 +1,472 @@
+#include "platform/sdl/SdlRenderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/Log.h"
+#include "platform/sdl/SdlText.h"
+
+namespace platform::sdl {
+namespace {
+
+constexpr int kSpotSize = 256;   // radial gradient texture, pixels
+constexpr int kSpotSteps = 64;   // inner-fraction quantisation of the gradient textures
+
+uint8_t ToByte(float v) {
+  if (!(v > 0)) return 0;  // also NaN
+  if (v >= 1) return 255;
+  return static_cast<uint8_t>(std::lround(v * 255.f));
+}
+
+SDL_Color ToSdl(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+
+SDL_BlendMode BlendFor(Material m) { return m == Material::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
+
+bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// Smooth 0..1 ramp (the usual smoothstep).
+float Smooth(float e0, float e1, float x) {
+  if (e1 <= e0) return x < e0 ? 0.f : 1.f;
+  float t = Clamp01((x - e0) / (e1 - e0));
+  return t * t * (3 - 2 * t);
+}
+
+std::string TextKey(const std::string& text, const TextStyle& s) {
+  // Style fields are few and fixed; their exact bits make the key.
+  std::string k;
+  k.reserve(text.size() + 64);
+  auto put = [&](const void* p, size_t n) { k.append(static_cast<const char*>(p), n); };
+  put(&s.size, sizeof s.size);
+  put(&s.color, sizeof s.color);
+  put(&s.align, sizeof s.align);
+  put(&s.bold, sizeof s.bold);
+  put(&s.outlineWidth, sizeof s.outlineWidth);
+  put(&s.outlineColor, sizeof s.outlineColor);
+  put(&s.wrapWidth, sizeof s.wrapWidth);
+  put(&s.lineSpacing, sizeof s.lineSpacing);
+  k += text;
+  return k;
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* r, const std::string& fontPath) : mR(r) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(mR, &info) == 0) {
+    mMaxTexW = info.max_texture_width;
+    mMaxTexH = info.max_texture_height;
+  }
+  RefreshSize();
+  mText = std::make_unique<TextEngine>(fontPath);
+}
+
+SdlRenderer::~SdlRenderer() {
+  for (auto& [id, t] : mTextures) DestroyTex(t);
+  mTextures.clear();
+  for (auto& [k, t] : mSpots) SDL_DestroyTexture(t);
+  mSpots.clear();
+  if (mWhite) SDL_DestroyTexture(mWhite);
+  mText.reset();
+}
+
+void SdlRenderer::DestroyTex(Tex& t) {
+  if (t.tex) SDL_DestroyTexture(t.tex);
+  if (t.silhouette) SDL_DestroyTexture(t.silhouette);
+  t.tex = t.silhouette = nullptr;
+}
+
+void SdlRenderer::RefreshSize() {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(mR, &w, &h) == 0 && w > 0 && h > 0) {
+    mW = w;
+    mH = h;
+  }
+}
+
+bool SdlRenderer::FontLoaded() const { return mText && mText->Loaded(); }
+
+bool SdlRenderer::HasSilhouette(TextureId id) const {
+  auto it = mTextures.find(id);
+  return it != mTextures.end() && it->second.silhouette != nullptr;
+}
+
+// ---- textures ---------------------------------------------------------------------------
+
+TextureId SdlRenderer::Cached(const std::string& key) {
+  auto it = mByKey.find(key);
+  return it == mByKey.end() ? 0 : it->second;
+}
+
+TextureId SdlRenderer::Failed(const std::string& key, const std::string& why) {
+  if (mFailed.insert(key).second) Log::Error("[Renderer] cannot load texture '" + key + "': " + why);
+  return 0;
+}
+
+TextureId SdlRenderer::AddTexture(const std::string& key, int w, int h, const uint8_t* rgba, int pitch) {
+  if (w <= 0 || h <= 0) return Failed(key, "empty picture");
+  if ((mMaxTexW > 0 && w > mMaxTexW) || (mMaxTexH > 0 && h > mMaxTexH))
+    return Failed(key, "picture of " + std::to_string(w) + "x" + std::to_string(h) + " exceeds the renderer's " +
+                           std::to_string(mMaxTexW) + "x" + std::to_string(mMaxTexH));
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), w, h, 32, pitch,
+                                                      SDL_PIXELFORMAT_RGBA32);
+  if (!s) return Failed(key, SDL_GetError());
+  SDL_Texture* tex = SDL_CreateTextureFromSurface(mR, s);
+  SDL_FreeSurface(s);
+  if (!tex) return Failed(key, SDL_GetError());
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+
+  Tex t;
+  t.tex = tex;
+  t.w = w;
+  t.h = h;
+  t.key = key;
+  // Keep the alpha plane for a silhouette made later; a fully opaque picture needs none.
+  t.alpha.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  bool opaque = true;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* row = rgba + static_cast<ptrdiff_t>(y) * pitch;
+    uint8_t* out = &t.alpha[static_cast<size_t>(y) * static_cast<size_t>(w)];
+    for (int x = 0; x < w; ++x) {
+      out[x] = row[x * 4 + 3];
+      opaque &= out[x] == 255;
+    }
+  }
+  if (opaque) {
+    t.alpha.clear();
+    t.alpha.shrink_to_fit();
+  }
+  t.opaque = opaque;
+  TextureId id = mNext++;
+  mTextures.emplace(id, std::move(t));
+  if (!key.empty()) mByKey[key] = id;
+  mFailed.erase(key);
+  return id;
+}
+
+TextureId SdlRenderer::LoadTexture(const std::string& path) {
+  if (TextureId id = Cached(path)) return id;
+  if (mFailed.count(path)) return 0;
+  SDL_Surface* raw = IMG_Load(path.c_str());
+  if (!raw) return Failed(path, IMG_GetError());
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(raw);
+  if (!s) return Failed(path, SDL_GetError());
+  TextureId id = AddTexture(path, s->w, s->h, static_cast<const uint8_t*>(s->pixels), s->pitch);
+  SDL_FreeSurface(s);
+  return id;
+}
+
+TextureId SdlRenderer::LoadTextureFromMemory(const std::string& key, std::span<const uint8_t> png) {
+  if (TextureId id = Cached(key)) return id;
+  if (mFailed.count(key)) return 0;
+  if (png.empty() || png.size() > static_cast<size_t>(INT32_MAX)) return Failed(key, "no picture bytes");
+  SDL_RWops* rw = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()));
+  SDL_Surface* raw = rw ? IMG_Load_RW(rw, 1) : nullptr;
+  if (!raw) return Failed(key, IMG_GetError());
+  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(raw);
+  if (!s) return Failed(key, SDL_GetError());
+  TextureId id = AddTexture(key, s->w, s->h, static_cast<const uint8_t*>(s->pixels), s->pitch);
+  SDL_FreeSurface(s);
+  return id;
+}
+
+TextureId SdlRenderer::CreateTexture(const std::string& key, int w, int h, std::span<const uint8_t> rgba) {
+  if (TextureId id = Cached(key)) return id;
+  if (w <= 0 || h <= 0 || w > 32768 || h > 32768) return Failed(key, "bad size");
+  if (rgba.size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4) return Failed(key, "too few pixels");
+  return AddTexture(key, w, h, rgba.data(), w * 4);
+}
+
+bool SdlRenderer::TextureSize(TextureId id, int& w, int& h) const {
+  auto it = mTextures.find(id);
+  if (it == mTextures.end()) return false;
+  w = it->second.w;
+  h = it->second.h;
+  return true;
+}
+
+void SdlRenderer::ReleaseTexture(TextureId id) {
+  auto it = mTextures.find(id);
+  if (it == mTextures.end()) return;
+  if (!it->second.key.empty()) mByKey.erase(it->second.key);
+  DestroyTex(it->second);
+  mTextures.erase(it);
+}
+
+SDL_Texture* SdlRenderer::Silhouette(Tex& t) {
+  if (t.silhouette) return t.silhouette;
+  const size_t n = static_cast<size_t>(t.w) * static_cast<size_t>(t.h);
+  mScratch.resize(n * 4);
+  for (size_t i = 0; i < n; ++i) {
+    mScratch[i * 4 + 0] = mScratch[i * 4 + 1] = mScratch[i * 4 + 2] = 255;
+    mScratch[i * 4 + 3] = t.opaque || t.alpha.size() != n ? 255 : t.alpha[i];
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(mScratch.data(), t.w, t.h, 32, t.w * 4, SDL_PIXELFORMAT_RGBA32);
+  if (s) {
+    t.silhouette = SDL_CreateTextureFromSurface(mR, s);
+    SDL_FreeSurface(s);
+  }
+  if (!t.silhouette) {
+    Log::Error(std::string("[Renderer] cannot make a silhouette: ") + SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(t.silhouette, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t.silhouette, SDL_ScaleModeLinear);
+  t.alpha.clear();
+  t.alpha.shrink_to_fit();
+  mScratch.clear();
+  mScratch.shrink_to_fit();
+  return t.silhouette;
+}
+
+// ---- frame and drawing --------------------------------------------------------------------
+
+void SdlRenderer::BeginFrame(Color clear) {
+  ++mFrame;
+  mStats = {};
+  RefreshSize();
+  mClip.reset();
+  SDL_RenderSetClipRect(mR, nullptr);
+  SDL_Color c = ToSdl(clear);
+  SDL_SetRenderDrawBlendMode(mR, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(mR, c.r, c.g, c.b, c.a);
+  SDL_RenderClear(mR);
+}
+
+void SdlRenderer::ApplyClip() {
+  if (!mClip) {
+    SDL_RenderSetClipRect(mR, nullptr);
+    return;
+  }
+  const Rect& r = *mClip;
+  float x0 = std::floor(r.x), y0 = std::floor(r.y), x1 = std::ceil(r.x + r.w), y1 = std::ceil(r.y + r.h);
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) {
+    SDL_RenderSetClipRect(mR, nullptr);
+    return;
+  }
+  // Clamp to the drawable area; an empty clip draws nothing (a 1x1 rect outside the target).
+  x0 = std::max(x0, 0.f);
+  y0 = std::max(y0, 0.f);
+  x1 = std::min(x1, static_cast<float>(mW));
+  y1 = std::min(y1, static_cast<float>(mH));
+  SDL_Rect sr;
+  if (x1 <= x0 || y1 <= y0) {
+    sr = {-2, -2, 1, 1};
+  } else {
+    sr = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+  }
+  SDL_RenderSetClipRect(mR, &sr);
+}
+
+void SdlRenderer::SetClip(std::optional<Rect> clipYDown) {
+  mClip = clipYDown;
+  ApplyClip();
+}
+
+void SdlRenderer::DrawGeometry(TextureId tex, std::span<const Vertex> verts, std::span<const int> indices,
+                               Material mat) {
+  if (verts.empty()) return;
+  SDL_Texture* t = nullptr;
+  if (tex != 0) {
+    auto it = mTextures.find(tex);
+    if (it == mTextures.end()) {
+      if (mWarnedIds.insert(tex).second) Log::Warn("[Renderer] draw with unknown texture " + std::to_string(tex));
+      return;
+    }
+    t = mat == Material::Silhouette ? Silhouette(it->second) : it->second.tex;
+    if (!t) return;
+    SDL_SetTextureBlendMode(t, BlendFor(mat));
+  } else if (mat == Material::Additive) {
+    // SDL's software renderer draws an untextured axis-aligned quad as a filled rectangle
+    // that ignores the additive blend mode; a white texel takes the textured path instead.
+    t = WhiteTexel();
+    if (!t) return;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_ADD);
+  } else {
+    SDL_SetRenderDrawBlendMode(mR, SDL_BLENDMODE_BLEND);
+  }
+  static thread_local std::vector<SDL_Vertex> sv;
+  sv.resize(verts.size());
+  for (size_t i = 0; i < verts.size(); ++i) {
+    const Vertex& v = verts[i];
+    if (!Finite(v.pos) || !Finite(v.uv)) return;  // a broken transform draws nothing
+    sv[i].position = {v.pos.x, v.pos.y};
+    sv[i].color = ToSdl(v.color);
+    sv[i].tex_coord = {v.uv.x, v.uv.y};
+  }
+  const int nv = static_cast<int>(verts.size());
+  int triangles;
+  if (indices.empty()) {
+    if (nv % 3 != 0) return;
+    triangles = nv / 3;
+  } else {
+    if (indices.size() % 3 != 0) return;
+    for (int i : indices)
+      if (i < 0 || i >= nv) return;
+    triangles = static_cast<int>(indices.size() / 3);
+  }
+  if (SDL_RenderGeometry(mR, t, sv.data(), nv, indices.empty() ? nullptr : indices.data(),
+                         static_cast<int>(indices.size())) != 0)
+    return;
+  ++mStats.drawCalls;
+  mStats.triangles += triangles;
+}
+
+SDL_Texture* SdlRenderer::WhiteTexel() {
+  if (mWhite) return mWhite;
+  mWhite = SDL_CreateTexture(mR, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1);
+  if (!mWhite) return nullptr;
+  const uint32_t white = 0xFFFFFFFFu;
+  SDL_UpdateTexture(mWhite, nullptr, &white, 4);
+  return mWhite;
+}
+
+SDL_Texture* SdlRenderer::SpotTexture(float innerFraction) {
+  int q = std::clamp(static_cast<int>(std::lround(innerFraction * kSpotSteps)), 0, kSpotSteps);
+  if (auto it = mSpots.find(q); it != mSpots.end()) return it->second;
+  const float inner = static_cast<float>(q) / kSpotSteps;
+  std::vector<uint8_t> px(static_cast<size_t>(kSpotSize) * kSpotSize * 4);
+  const float c = kSpotSize * 0.5f;
+  for (int y = 0; y < kSpotSize; ++y)
+    for (int x = 0; x < kSpotSize; ++x) {
+      float d = std::hypot(x + 0.5f - c, y + 0.5f - c) / c;  // 0 at the centre, 1 at the edge
+      float a = Smooth(inner, 1.f, d);
+      if (q == kSpotSteps) a = d < 1.f ? 0.f : 1.f;  // no softness: a hard edge
+      uint8_t* p = &px[(static_cast<size_t>(y) * kSpotSize + static_cast<size_t>(x)) * 4];
+      p[0] = p[1] = p[2] = 255;
+      p[3] = ToByte(a);
+    }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), kSpotSize, kSpotSize, 32, kSpotSize * 4,
+                                                      SDL_PIXELFORMAT_RGBA32);
+  SDL_Texture* t = s ? SDL_CreateTextureFromSurface(mR, s) : nullptr;
+  if (s) SDL_FreeSurface(s);
+  if (!t) return nullptr;
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  mSpots[q] = t;
+  return t;
+}
+
+void SdlRenderer::DrawSpotlight(Rect area, Vec2 center, float radius, float softness, Color overlay) {
+  if (!(area.w > 0) || !(area.h > 0) || !Finite(center)) return;
+  if (!std::isfinite(radius) || radius < 0) radius = 0;
+  if (!std::isfinite(softness) || softness < 0) softness = 0;
+  const float outer = radius + softness;
+  if (outer <= 0) {
+    FillRect(area, overlay);
+    return;
+  }
+  // The square around the hole holds the gradient; four bands cover the rest of the area.
+  // Everything is clipped to the area (within the caller's clip).
+  std::optional<Rect> saved = mClip;
+  Rect clip = area;
+  if (saved) {
+    float x0 = std::max(area.x, saved->x), y0 = std::max(area.y, saved->y);
+    float x1 = std::min(area.x + area.w, saved->x + saved->w), y1 = std::min(area.y + area.h, saved->y + saved->h);
+    clip = {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+  }
+  SetClip(clip);
+  const float sx0 = center.x - outer, sy0 = center.y - outer, sx1 = center.x + outer, sy1 = center.y + outer;
+  const float ax1 = area.x + area.w, ay1 = area.y + area.h;
+  auto band = [&](float x0, float y0, float x1, float y1) {
+    x0 = std::max(x0, area.x);
+    y0 = std::max(y0, area.y);
+    x1 = std::min(x1, ax1);
+    y1 = std::min(y1, ay1);
+    if (x1 > x0 && y1 > y0) FillRect({x0, y0, x1 - x0, y1 - y0}, overlay);
+  };
+  band(area.x, area.y, ax1, sy0);             // above
+  band(area.x, sy1, ax1, ay1);                // below
+  band(area.x, std::max(sy0, area.y), sx0, std::min(sy1, ay1));  // left
+  band(sx1, std::max(sy0, area.y), ax1, std::min(sy1, ay1));     // right
+  if (SDL_Texture* t = SpotTexture(radius / outer)) {
+    SDL_Color c = ToSdl(overlay);
+    SDL_Vertex v[4] = {{{sx0, sy0}, c, {0, 0}}, {{sx1, sy0}, c, {1, 0}}, {{sx1, sy1}, c, {1, 1}}, {{sx0, sy1}, c, {0, 1}}};
+    static const int idx[6] = {0, 1, 2, 0, 2, 3};
+    if (SDL_RenderGeometry(mR, t, v, 4, idx, 6) == 0) {
+      ++mStats.drawCalls;
+      mStats.triangles += 2;
+    }
+  }
+  SetClip(saved);
+}
+
+// ---- text ----------------------------------------------------------------------------------
+
+void SdlRenderer::SetTextCacheLimits(size_t entries, size_t bytes) {
+  mTextMaxEntries = std::max<size_t>(entries, 1);
+  mTextMaxBytes = bytes;
+  TrimTextCache();
+}
+
+SdlRenderer::TextEntry* SdlRenderer::FindText(const std::string& key) {
+  auto it = mTextCache.find(key);
+  if (it == mTextCache.end()) return nullptr;
+  mTextLru.splice(mTextLru.begin(), mTextLru, it->second);  // now most recent
+  it->second->lastFrame = mFrame;
+  return &*it->second;
+}
+
+void SdlRenderer::TrimTextCache() {
+  // Evict from the least recent end, but never a text used in this frame or the one before:
+  // an image handed out stays drawable at least that long, even if that overruns the bound.
+  while (!mTextLru.empty() && (mTextCache.size() > mTextMaxEntries || mTextBytes > mTextMaxBytes)) {
+    TextEntry& e = mTextLru.back();
+    if (e.lastFrame + 1 >= mFrame) break;
+    if (e.texture) ReleaseTexture(e.texture);
+    mTextBytes -= e.bytes;
+    mTextCache.erase(e.key);
+    mTextLru.pop_back();
+  }
+}
+
+Vec2 SdlRenderer::MeasureText(const std::string& utf8, const TextStyle& style) {
+  std::string key = TextKey(utf8, style);
+  if (TextEntry* e = FindText(key)) return e->size;
+  TextLayout L = mText->Layout(utf8, style);
+  TextEntry e;
+  e.key = key;
+  e.size = {static_cast<float>(L.width), static_cast<float>(L.height)};
+  e.lastFrame = mFrame;
+  mTextLru.push_front(std::move(e));
+  mTextCache[key] = mTextLru.begin();
+  TrimTextCache();
+  return mTextLru.front().size;
+}
+
+TextImage SdlRenderer::RenderText(const std::string& utf8, const TextStyle& style) {
+  ++mStats.texts;
+  std::string key = TextKey(utf8, style);
+  TextEntry* e = FindText(key);
+  if (!e) {
+    MeasureText(utf8, style);
+    e = FindText(key);
+    if (!e) return {};
+  }
+  if (e->texture && !mTextures.count(e->texture)) e->texture = 0;  // released by someone
+  if (!e->texture && e->size.x > 0 && e->size.y > 0) {
+    TextLayout L = mText->Layout(utf8, style);
+    std::vector<uint8_t> rgba;
+    mText->Rasterize(L, style, rgba);
+    ++mTextRasters;
+    if (L.width > 0 && L.height > 0) {
+      e->texture = AddTexture({}, L.width, L.height, rgba.data(), L.width * 4);
+      if (e->texture) {
+        e->bytes = rgba.size();
+        mTextBytes += e->bytes;
+      }
+    }
+    TrimTextCache();
+    e = FindText(key);
+    if (!e) return {};
+  }
+  return {e->texture, static_cast<int>(e->size.x), static_cast<int>(e->size.y)};
+}
+
+}  // namespace platform::sdl

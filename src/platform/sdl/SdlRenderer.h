@@ -1,0 +1,122 @@
+#pragma once
+// Renderer on SDL's 2D renderer: textures from PNG files, PNG bytes or raw RGBA (each key
+// loaded once), geometry with vertex colours, the plain/additive/silhouette materials, the
+// spotlight overlay, clip rectangles and text through SDL_ttf with an LRU cache of rendered
+// strings. No SDL type appears here.
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Renderer.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace platform::sdl {
+
+class TextEngine;
+
+class SdlRenderer : public Renderer {
+ public:
+  // Does not own `r`. An empty or unreadable font path leaves text measuring zero and drawing
+  // nothing (logged once).
+  SdlRenderer(SDL_Renderer* r, const std::string& fontPath);
+  ~SdlRenderer() override;
+  SdlRenderer(const SdlRenderer&) = delete;
+  SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+  int Width() const override { return mW; }
+  int Height() const override { return mH; }
+  // Re-reads the drawable size (after a resize or a change of display).
+  void RefreshSize();
+
+  TextureId LoadTexture(const std::string& path) override;
+  TextureId LoadTextureFromMemory(const std::string& key, std::span<const uint8_t> png) override;
+  TextureId CreateTexture(const std::string& key, int w, int h, std::span<const uint8_t> rgba) override;
+  bool TextureSize(TextureId id, int& w, int& h) const override;
+  void ReleaseTexture(TextureId id) override;
+
+  void BeginFrame(Color clear) override;
+  void SetClip(std::optional<Rect> clipYDown) override;
+  void DrawGeometry(TextureId tex, std::span<const Vertex> verts, std::span<const int> indices,
+                    Material mat = Material::Plain) override;
+  // Clear inside `radius`, rising smoothly to the full overlay at `radius + softness`.
+  void DrawSpotlight(Rect areaYDown, Vec2 center, float radius, float softness, Color overlay) override;
+
+  Vec2 MeasureText(const std::string& utf8, const TextStyle& style) override;
+  // The image stays valid at least until the end of the next frame; call RenderText in every
+  // frame that draws the text (a cache hit costs a lookup).
+  TextImage RenderText(const std::string& utf8, const TextStyle& style) override;
+
+  DrawStats Stats() const override { return mStats; }
+
+  // Inspection, for tests and the benchmark.
+  size_t TextureCount() const { return mTextures.size(); }
+  size_t CachedTextCount() const { return mTextCache.size(); }
+  uint64_t TextRasterCount() const { return mTextRasters; }  // strings rasterised so far
+  bool HasSilhouette(TextureId id) const;
+  bool FontLoaded() const;
+  // Bounds of the rendered-text cache (entries and texture bytes).
+  void SetTextCacheLimits(size_t entries, size_t bytes);
+
+ private:
+  struct Tex {
+    SDL_Texture* tex = nullptr;
+    SDL_Texture* silhouette = nullptr;  // white with the texture's alpha, made on first use
+    int w = 0, h = 0;
+    std::string key;             // cache key; empty for rendered text
+    std::vector<uint8_t> alpha;  // kept until the silhouette is made (empty when opaque)
+    bool opaque = false;
+  };
+  struct TextEntry {
+    std::string key;
+    Vec2 size;
+    TextureId texture = 0;
+    size_t bytes = 0;
+    uint64_t lastFrame = 0;
+  };
+
+  TextureId Cached(const std::string& key);
+  TextureId Failed(const std::string& key, const std::string& why);
+  // Makes a texture from RGBA8 rows (`pitch` bytes apart). 0 on failure (logged).
+  TextureId AddTexture(const std::string& key, int w, int h, const uint8_t* rgba, int pitch);
+  SDL_Texture* Silhouette(Tex& t);
+  SDL_Texture* SpotTexture(float innerFraction);
+  SDL_Texture* WhiteTexel();
+  void ApplyClip();
+  TextEntry* FindText(const std::string& key);
+  void TrimTextCache();
+  void DestroyTex(Tex& t);
+
+  SDL_Renderer* mR;
+  int mW = 0, mH = 0;
+  int mMaxTexW = 0, mMaxTexH = 0;  // 0 = no limit
+  std::map<TextureId, Tex> mTextures;
+  std::unordered_map<std::string, TextureId> mByKey;
+  std::set<std::string> mFailed;  // keys that did not load (reported once)
+  std::set<TextureId> mWarnedIds;
+  TextureId mNext = 1;
+  DrawStats mStats;
+  uint64_t mFrame = 0;
+  std::optional<Rect> mClip;
+
+  std::map<int, SDL_Texture*> mSpots;
+  SDL_Texture* mWhite = nullptr;  // radial gradients by quantised inner fraction
+  std::vector<uint8_t> mScratch;
+
+  std::unique_ptr<TextEngine> mText;
+  std::list<TextEntry> mTextLru;  // most recently used first
+  std::unordered_map<std::string, std::list<TextEntry>::iterator> mTextCache;
+  size_t mTextBytes = 0;
+  size_t mTextMaxEntries = 1024;
+  size_t mTextMaxBytes = 96u << 20;
+  uint64_t mTextRasters = 0;
+};
+
+}  // namespace platform::sdl

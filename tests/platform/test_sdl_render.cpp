@@ -1,0 +1,311 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/Log.h"
+#include "test_sdl_support.h"
+
+using namespace platform;
+using testing_support::Near;
+using testing_support::Rgba;
+using testing_support::SdlWindow;
+
+namespace {
+
+// A w x h RGBA picture from a function of the pixel.
+template <typename F>
+std::vector<uint8_t> Picture(int w, int h, F f) {
+  std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      Rgba c = f(x, y);
+      uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+      p[0] = static_cast<uint8_t>(c.r);
+      p[1] = static_cast<uint8_t>(c.g);
+      p[2] = static_cast<uint8_t>(c.b);
+      p[3] = static_cast<uint8_t>(c.a);
+    }
+  return px;
+}
+
+// PNG bytes of an RGBA picture, written through SDL_image.
+std::vector<uint8_t> Png(int w, int h, std::vector<uint8_t> rgba) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+  std::vector<uint8_t> out(static_cast<size_t>(w) * h * 8 + 1024);
+  SDL_RWops* rw = SDL_RWFromMem(out.data(), static_cast<int>(out.size()));
+  IMG_SavePNG_RW(s, rw, 0);
+  out.resize(static_cast<size_t>(SDL_RWtell(rw)));
+  SDL_RWclose(rw);
+  SDL_FreeSurface(s);
+  return out;
+}
+
+void Quad(Renderer& r, TextureId t, Rect yDown, Color c, Material m = Material::Plain) {
+  Vec2 corners[4] = {{yDown.x, yDown.y}, {yDown.x + yDown.w, yDown.y}, {yDown.x + yDown.w, yDown.y + yDown.h},
+                     {yDown.x, yDown.y + yDown.h}};
+  r.DrawQuad(t, corners, c, {0, 0}, {1, 1}, m);
+}
+
+// Red disc of radius 12 in a 32x32 picture, its inside striped in several colours.
+std::vector<uint8_t> Disc() {
+  return Picture(32, 32, [](int x, int y) {
+    float d = std::hypot(x + 0.5f - 16, y + 0.5f - 16);
+    if (d > 12) return Rgba{0, 0, 0, 0};
+    return (x / 4) % 2 ? Rgba{250, 30, 30, 255} : Rgba{30, 30, 250, 255};
+  });
+}
+
+}  // namespace
+
+TEST(SdlRender, FilledRectanglesLandWhereAsked) {
+  SdlWindow w;
+  auto& r = w.r();
+  EXPECT_EQ(r.Width(), 320);
+  EXPECT_EQ(r.Height(), 240);
+  r.BeginFrame(Color::Black());
+  r.FillRect({10, 20, 30, 40}, {1, 0, 0, 1});
+  r.FillRect({200, 100, 50, 10}, Color::FromBytes(0, 128, 255));
+  auto px = w.Read();
+  struct Probe {
+    int x, y;
+    Rgba want;
+  } probes[] = {
+      {10, 20, {255, 0, 0}}, {39, 59, {255, 0, 0}}, {25, 40, {255, 0, 0}},  // inside, corners included
+      {9, 20, {0, 0, 0}},    {40, 20, {0, 0, 0}},   {10, 19, {0, 0, 0}},   {10, 60, {0, 0, 0}},
+      {200, 100, {0, 128, 255}}, {249, 109, {0, 128, 255}}, {250, 105, {0, 0, 0}}, {225, 110, {0, 0, 0}},
+  };
+  for (auto& p : probes) EXPECT_TRUE(Near(px.At(p.x, p.y), p.want, 0)) << p.x << "," << p.y;
+  EXPECT_EQ(r.Stats().drawCalls, 2);
+  EXPECT_EQ(r.Stats().triangles, 4);
+}
+
+TEST(SdlRender, TexturesDrawScaledWithVertexColourAndUv) {
+  SdlWindow w;
+  auto& r = w.r();
+  // Four 8x8 quadrants: red, green / blue, white.
+  auto pic = Picture(16, 16, [](int x, int y) {
+    if (y < 8) return x < 8 ? Rgba{255, 0, 0, 255} : Rgba{0, 255, 0, 255};
+    return x < 8 ? Rgba{0, 0, 255, 255} : Rgba{255, 255, 255, 255};
+  });
+  TextureId t = r.CreateTexture("quadrants", 16, 16, pic);
+  ASSERT_NE(t, 0u);
+  int tw = 0, th = 0;
+  ASSERT_TRUE(r.TextureSize(t, tw, th));
+  EXPECT_EQ(tw, 16);
+  EXPECT_EQ(th, 16);
+
+  r.BeginFrame(Color::Black());
+  Quad(r, t, {0, 0, 64, 64}, Color::White());             // 4x scale
+  Quad(r, t, {100, 0, 64, 64}, {1, 1, 1, 0.5f});          // half transparent over black
+  Vec2 c[4] = {{200, 0}, {264, 0}, {264, 64}, {200, 64}};
+  r.DrawQuad(t, c, Color::White(), {0.5f, 0.5f}, {1, 1});  // only the white quadrant
+  auto px = w.Read();
+  EXPECT_TRUE(Near(px.At(12, 12), {255, 0, 0}));
+  EXPECT_TRUE(Near(px.At(52, 12), {0, 255, 0}));
+  EXPECT_TRUE(Near(px.At(12, 52), {0, 0, 255}));
+  EXPECT_TRUE(Near(px.At(52, 52), {255, 255, 255}));
+  EXPECT_TRUE(Near(px.At(112, 12), {128, 0, 0}, 3));
+  EXPECT_TRUE(Near(px.At(232, 32), {255, 255, 255}));
+  EXPECT_TRUE(Near(px.At(70, 32), {0, 0, 0}, 0));  // between the quads
+}
+
+TEST(SdlRender, VertexColoursAreInterpolatedAcrossATriangle) {
+  SdlWindow w;
+  auto& r = w.r();
+  r.BeginFrame(Color::Black());
+  Vertex v[3] = {{{10, 10}, {1, 0, 0, 1}, {}}, {{210, 10}, {0, 1, 0, 1}, {}}, {{10, 210}, {0, 0, 1, 1}, {}}};
+  r.DrawGeometry(0, v, {});
+  auto px = w.Read();
+  auto nearRed = testing_support::Unpack(px.At(14, 14));
+  auto nearGreen = testing_support::Unpack(px.At(190, 14));
+  auto nearBlue = testing_support::Unpack(px.At(14, 190));
+  EXPECT_GT(nearRed.r, 200);
+  EXPECT_GT(nearGreen.g, 200);
+  EXPECT_GT(nearBlue.b, 200);
+  EXPECT_TRUE(Near(px.At(150, 150), {0, 0, 0}, 0));  // outside the hypotenuse
+}
+
+TEST(SdlRender, SilhouetteIsOneColourInsideTheOutlineAndTransparentOutside) {
+  SdlWindow w;
+  auto& r = w.r();
+  TextureId t = r.CreateTexture("disc", 32, 32, Disc());
+  ASSERT_NE(t, 0u);
+  EXPECT_FALSE(r.HasSilhouette(t));
+  const Rgba bg{40, 40, 40};
+  r.BeginFrame(Color::FromBytes(40, 40, 40));
+  Quad(r, t, {0, 0, 128, 128}, Color::FromBytes(0, 200, 0), Material::Silhouette);
+  Quad(r, t, {160, 0, 128, 128}, Color::White());  // the same texture drawn plain beside it
+  EXPECT_TRUE(r.HasSilhouette(t));
+  auto px = w.Read();
+  int inside = 0;
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x) {
+      // In picture units: d < 10.5 is inside the disc and d > 14 outside it, even with the
+      // half-texel bleed of linear filtering.
+      float d = std::hypot((x + 0.5f) / 4 - 16, (y + 0.5f) / 4 - 16);
+      if (d < 10.5f) {
+        ASSERT_TRUE(Near(px.At(x, y), {0, 200, 0})) << x << "," << y << " " << std::hex << px.At(x, y);
+        ++inside;
+      } else if (d > 14) {
+        ASSERT_TRUE(Near(px.At(x, y), bg, 0)) << x << "," << y;
+      }
+    }
+  EXPECT_GT(inside, 5000);
+  // The plain drawing keeps the picture's own colours: both stripes appear.
+  bool red = false, blue = false;
+  for (int x = 160 + 24; x < 160 + 104; ++x) {
+    red |= Near(px.At(x, 64), {250, 30, 30}, 4);
+    blue |= Near(px.At(x, 64), {30, 30, 250}, 4);
+  }
+  EXPECT_TRUE(red && blue);
+}
+
+TEST(SdlRender, AdditiveAddsToWhatIsBelow) {
+  SdlWindow w;
+  auto& r = w.r();
+  auto pic = Picture(4, 4, [](int, int) { return Rgba{0, 100, 50, 255}; });
+  TextureId t = r.CreateTexture("add", 4, 4, pic);
+  r.BeginFrame(Color::FromBytes(100, 0, 0));
+  Quad(r, t, {0, 0, 50, 50}, Color::White(), Material::Additive);
+  Quad(r, 0, {60, 0, 50, 50}, Color::FromBytes(0, 0, 200), Material::Additive);  // untextured too
+  auto px = w.Read();
+  EXPECT_TRUE(Near(px.At(25, 25), {100, 100, 50}));
+  EXPECT_TRUE(Near(px.At(85, 25), {100, 0, 200})) << std::hex << px.At(85, 25);
+}
+
+TEST(SdlRender, TextureCacheLoadsEachKeyOnceAndReportsBadInputOnce) {
+  SdlWindow w;
+  auto& r = w.r();
+  auto png = Png(8, 6, Picture(8, 6, [](int x, int) { return Rgba{x * 30, 0, 0, 255}; }));
+  auto dir = std::filesystem::temp_directory_path() / ("seekwell_sdl_tex_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::string path = (dir / "a.png").string();
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<long>(png.size()));
+
+  TextureId a = r.LoadTexture(path);
+  ASSERT_NE(a, 0u);
+  EXPECT_EQ(r.LoadTexture(path), a);
+  int tw = 0, th = 0;
+  r.TextureSize(a, tw, th);
+  EXPECT_EQ(tw, 8);
+  EXPECT_EQ(th, 6);
+  TextureId m = r.LoadTextureFromMemory("bundle/a", png);
+  ASSERT_NE(m, 0u);
+  EXPECT_NE(m, a);
+  EXPECT_EQ(r.LoadTextureFromMemory("bundle/a", {}), m);  // cached by key: the bytes are not read again
+  size_t count = r.TextureCount();
+
+  Log::StartCapture();
+  std::vector<uint8_t> junk = {0x89, 'P', 'N', 'G', 1, 2, 3};
+  EXPECT_EQ(r.LoadTextureFromMemory("bundle/broken", junk), 0u);
+  EXPECT_EQ(r.LoadTextureFromMemory("bundle/broken", junk), 0u);
+  EXPECT_EQ(r.LoadTexture((dir / "missing.png").string()), 0u);
+  EXPECT_EQ(r.CreateTexture("short", 4, 4, std::vector<uint8_t>(10)), 0u);
+  EXPECT_EQ(r.CreateTexture("negative", -1, 4, std::vector<uint8_t>(64)), 0u);
+  auto lines = Log::StopCapture();
+  EXPECT_EQ(lines.size(), 4u);  // the broken bundle picture is reported once
+  EXPECT_EQ(r.TextureCount(), count);
+
+  r.ReleaseTexture(a);
+  EXPECT_FALSE(r.TextureSize(a, tw, th));
+  TextureId again = r.LoadTexture(path);
+  EXPECT_NE(again, 0u);
+  EXPECT_NE(again, a);  // ids are never reused: a stale id cannot draw someone else's picture
+  std::filesystem::remove_all(dir);
+}
+
+TEST(SdlRender, BadGeometryDrawsNothingAndDoesNotCrash) {
+  SdlWindow w;
+  auto& r = w.r();
+  r.BeginFrame(Color::Black());
+  Vertex v[3] = {{{0, 0}, Color::White(), {}}, {{100, 0}, Color::White(), {}}, {{0, 100}, Color::White(), {}}};
+  int outOfRange[3] = {0, 1, 7};
+  int negative[3] = {0, -1, 2};
+  int notTriangles[2] = {0, 1};
+  r.DrawGeometry(0, v, outOfRange);
+  r.DrawGeometry(0, v, negative);
+  r.DrawGeometry(0, v, notTriangles);
+  Log::StartCapture();
+  r.DrawGeometry(12345, v, {});  // a texture that does not exist
+  r.DrawGeometry(12345, v, {});
+  EXPECT_EQ(Log::StopCapture().size(), 1u);
+  Vertex nan[3] = {{{NAN, 0}, Color::White(), {}}, {{100, 0}, Color::White(), {}}, {{0, 100}, Color::White(), {}}};
+  r.DrawGeometry(0, nan, {});
+  EXPECT_EQ(r.Stats().drawCalls, 0);
+  auto px = w.Read();
+  EXPECT_TRUE(Near(px.At(10, 10), {0, 0, 0}, 0));
+}
+
+TEST(SdlRender, ClipRectangleLimitsDrawing) {
+  SdlWindow w;
+  auto& r = w.r();
+  r.BeginFrame(Color::Black());
+  r.SetClip(Rect{50, 60, 20, 10});
+  r.FillRect({0, 0, 320, 240}, Color::White());
+  r.SetClip(Rect{100, 100, 0, 0});  // empty: nothing at all
+  r.FillRect({0, 0, 320, 240}, {1, 0, 0, 1});
+  r.SetClip(std::nullopt);
+  r.FillRect({300, 0, 20, 20}, {0, 0, 1, 1});
+  auto px = w.Read();
+  EXPECT_TRUE(Near(px.At(50, 60), {255, 255, 255}, 0));
+  EXPECT_TRUE(Near(px.At(69, 69), {255, 255, 255}, 0));
+  EXPECT_TRUE(Near(px.At(49, 60), {0, 0, 0}, 0));
+  EXPECT_TRUE(Near(px.At(70, 65), {0, 0, 0}, 0));
+  EXPECT_TRUE(Near(px.At(100, 100), {0, 0, 0}, 0));
+  EXPECT_TRUE(Near(px.At(310, 10), {0, 0, 255}, 0));
+}
+
+TEST(SdlRender, SpotlightDarkensAllButASoftHole) {
+  SdlWindow w;
+  auto& r = w.r();
+  r.BeginFrame(Color::White());
+  r.SetClip(Rect{0, 0, 300, 240});  // the caller's clip still holds
+  r.DrawSpotlight({0, 0, 320, 240}, {160, 120}, 40, 20, {0, 0, 0, 1});
+  r.SetClip(std::nullopt);
+  auto px = w.Read();
+  EXPECT_TRUE(Near(px.At(160, 120), {255, 255, 255}, 0));  // centre
+  EXPECT_TRUE(Near(px.At(160 + 38, 120), {255, 255, 255}, 3));  // just inside the radius
+  EXPECT_TRUE(Near(px.At(160 + 62, 120), {0, 0, 0}, 3));        // past radius + softness
+  EXPECT_TRUE(Near(px.At(5, 5), {0, 0, 0}, 0));                 // the bands around the hole
+  EXPECT_TRUE(Near(px.At(250, 230), {0, 0, 0}, 0));
+  int mid = testing_support::Unpack(px.At(160 + 50, 120)).r;  // inside the soft edge
+  EXPECT_GT(mid, 40);
+  EXPECT_LT(mid, 215);
+  EXPECT_TRUE(Near(px.At(310, 120), {255, 255, 255}, 0));  // outside the caller's clip
+}
+
+TEST(SdlRender, ScreenshotWritesThePresentedPicture) {
+  SdlWindow w;
+  auto& r = w.r();
+  r.BeginFrame(Color::FromBytes(10, 20, 30));
+  r.FillRect({0, 0, 16, 16}, {1, 0, 0, 1});
+  w.backend->Present();
+  auto dir = std::filesystem::temp_directory_path() / ("seekwell_sdl_shot_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::string path = (dir / "shot.png").string();
+  ASSERT_TRUE(w.backend->SaveScreenshot(path));
+  SDL_Surface* s = IMG_Load(path.c_str());
+  ASSERT_NE(s, nullptr);
+  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  EXPECT_EQ(c->w, 320);
+  EXPECT_EQ(c->h, 240);
+  const uint8_t* p = static_cast<const uint8_t*>(c->pixels);
+  EXPECT_EQ(p[0], 255);  // top-left: the red square
+  const uint8_t* q = p + 100 * c->pitch + 100 * 4;
+  EXPECT_EQ(q[0], 10);
+  EXPECT_EQ(q[1], 20);
+  EXPECT_EQ(q[2], 30);
+  SDL_FreeSurface(c);
+  SDL_FreeSurface(s);
+
+  Log::StartCapture();
+  EXPECT_FALSE(w.backend->SaveScreenshot((dir / "no" / "such" / "dir.png").string()));
+  EXPECT_TRUE(Log::CapturedContains("[Screenshot]"));
+  Log::StopCapture();
+  std::filesystem::remove_all(dir);
+}

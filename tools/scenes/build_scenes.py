@@ -1,0 +1,572 @@
+#!/usr/bin/python3
+"""Builds the crime-scene bundles from the recipes in content/scenes.
+
+    build_scenes.py --out DATA/bundles/crimescenes --cache build/content-cache [--jobs N] [scene ...]
+    build_scenes.py --contents content/data/crimescenes_contents.json   (writes the level contents only)
+
+For each scene: draw the room, render and normalise every piece, place the hidden items with a
+depth-aware placer (heaped on surfaces, never more than 40% covered, never touching another
+item of the same level), trace their hit polygons, grade the whole picture with one light and
+colour treatment, and write one bundle file. Output is deterministic: the same recipes give
+byte-identical bundles.
+"""
+import argparse
+import csv
+import io
+import json
+import math
+import multiprocessing
+import os
+import random
+import sys
+
+import numpy as np
+from PIL import Image
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import rooms  # noqa: E402
+import shapes  # noqa: E402
+import sprite  # noqa: E402
+from bundlefile import write_bundle  # noqa: E402
+from raster import render_clipart, render_svg_bytes  # noqa: E402
+
+PPU = 2
+SCENE_W, SCENE_H = 1024, 768
+PX_W, PX_H = SCENE_W * PPU, SCENE_H * PPU
+MAX_COVER = 0.40          # the game allows half; the placer keeps a margin
+CLIPART_DIR = os.environ.get("SEEKWELL_CLIPART_DIR", "/usr/share/openclipart/svg")
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+CONTENT = os.path.join(ROOT, "content", "scenes")
+
+
+class BuildError(Exception):
+    pass
+
+
+def load_items(path=os.path.join(CONTENT, "items.tsv")):
+    items = {}
+    with open(path, encoding="utf-8") as f:
+        rows = [r for r in csv.reader(f, delimiter="\t") if r and not r[0].startswith("#")]
+    head = rows[0]
+    for r in rows[1:]:
+        d = dict(zip(head, r))
+        d["cm"] = float(d["cm"])
+        items[d["name"]] = d
+    return items
+
+
+def load_recipe(name):
+    with open(os.path.join(CONTENT, name + ".json"), encoding="utf-8") as f:
+        return json.load(f)
+
+
+def scene_names():
+    return sorted(n[:-5] for n in os.listdir(CONTENT) if n.endswith(".json"))
+
+
+def pair_key(d, l):
+    return "%d_%d" % (d, l)
+
+
+def parse_key(k):
+    d, l = k.split("_")
+    return int(d), int(l)
+
+
+def contents_of(recipe):
+    pairs = sorted(parse_key(k) for k in recipe["pairs"])
+    sil = sorted(parse_key(k) for k in recipe.get("silhouette", {}))
+    return {"pairs": [list(p) for p in pairs], "silhouettePairs": [list(p) for p in sil]}
+
+
+def size_units(cm):
+    """Picture size of an item's long side from its real size. Compressed (square root) so that
+    small things stay findable, but ordered: a cup is never larger than a chair."""
+    return max(42.0, min(150.0, 15.5 * math.sqrt(cm)))
+
+
+# ---------------------------------------------------------------------------------------------
+# Light and colour grade, applied to every piece at its final place so the picture reads as one.
+
+def light_map(recipe):
+    yy, xx = np.mgrid[0:PX_H, 0:PX_W].astype(np.float32)
+    nx = (xx / PX_W - 0.5) * 2
+    ny = (yy / PX_H - 0.5) * 2
+    r2 = nx * nx * 0.8 + ny * ny
+    lm = 1.0 - 0.30 * np.clip(r2 / 1.8, 0, 1) ** 1.4
+    for src in recipe.get("light", {}).get("glows", []):
+        gx, gy, gr = src[0] * PPU, src[1] * PPU, src[2] * PPU
+        lm += 0.10 * np.exp(-((xx - gx) ** 2 + (yy - gy) ** 2) / (2 * gr * gr))
+    return lm
+
+
+GRADE_TINT = np.array([1.03, 1.0, 0.93], dtype=np.float32)
+
+
+def grade(img, x, y, lm):
+    """Applies the scene grade to a sprite whose top-left pixel is at (x, y) in the picture."""
+    a = np.asarray(img, dtype=np.float32) / 255.0
+    h, w = a.shape[:2]
+    x0, y0 = max(0, x), max(0, y)
+    x1, y1 = min(PX_W, x + w), min(PX_H, y + h)
+    light = np.ones((h, w), dtype=np.float32)
+    if x1 > x0 and y1 > y0:
+        light[y0 - y:y1 - y, x0 - x:x1 - x] = lm[y0:y1, x0:x1]
+    rgb = a[..., :3]
+    rgb = 0.04 + rgb * 0.94                      # lifted blacks, a softer print look
+    rgb = rgb * GRADE_TINT * light[..., None]
+    grey = rgb.mean(axis=2, keepdims=True)
+    rgb = grey + (rgb - grey) * 0.9              # one saturation for everything
+    out = np.concatenate([np.clip(rgb, 0, 1), a[..., 3:]], axis=2)
+    return Image.fromarray((out * 255 + 0.5).astype(np.uint8), "RGBA")
+
+
+# ---------------------------------------------------------------------------------------------
+
+class Piece:
+    """One drawn thing in the picture: an image at a pixel position with a drawing depth."""
+
+    def __init__(self, kind, name, img, x, y, depth, seq):
+        self.kind, self.name, self.img = kind, name, img
+        self.x, self.y = int(x), int(y)
+        self.depth, self.seq = depth, seq
+        self.mask = sprite.opaque_mask(img)
+        self.area = max(1, int(self.mask.sum()))
+        self.covered = np.zeros_like(self.mask)
+        self.group = None
+        self.item = None
+        self.poly = None
+        self.polymask = None
+        self.shadow = None
+
+    @property
+    def w(self):
+        return self.img.size[0]
+
+    @property
+    def h(self):
+        return self.img.size[1]
+
+    def key(self):
+        return (self.depth, self.seq)
+
+    def overlap(self, other, mine, theirs):
+        """Intersection of my mask `mine` and other's mask `theirs` (both in their own frames):
+        returns (slice of mine, boolean array) or None."""
+        x0, y0 = max(self.x, other.x), max(self.y, other.y)
+        x1, y1 = min(self.x + self.w, other.x + other.w), min(self.y + self.h, other.y + other.h)
+        if x1 <= x0 or y1 <= y0:
+            return None
+        a = mine[y0 - self.y:y1 - self.y, x0 - self.x:x1 - self.x]
+        b = theirs[y0 - other.y:y1 - other.y, x0 - other.x:x1 - other.x]
+        return (slice(y0 - self.y, y1 - self.y), slice(x0 - self.x, x1 - self.x)), a & b
+
+
+class Placer:
+    def __init__(self, rnd):
+        self.rnd = rnd
+        self.pieces = []
+        self.seq = 0
+
+    def next_seq(self):
+        self.seq += 1
+        return self.seq
+
+    def add(self, p):
+        """Adds a piece and updates the covered area of everything drawn below it."""
+        for q in self.pieces:
+            if q.key() < p.key() and q.kind == "item":
+                ov = q.overlap(p, q.mask, p.mask)
+                if ov is not None:
+                    sl, inter = ov
+                    q.covered[sl] |= inter
+            elif q.key() > p.key() and p.kind == "item":
+                ov = p.overlap(q, p.mask, q.mask)
+                if ov is not None:
+                    sl, inter = ov
+                    p.covered[sl] |= inter
+        self.pieces.append(p)
+
+    def fits(self, p):
+        """Checks the fairness rules for a candidate item; returns a heap score or None."""
+        margin = 6 * PPU
+        if p.x < margin or p.y < margin or p.x + p.w > PX_W - margin or p.y + p.h > PX_H - margin:
+            return None
+        covered = np.zeros_like(p.mask)
+        touching = 0
+        for q in self.pieces:
+            ov = p.overlap(q, p.mask, q.mask)
+            if ov is None:
+                if q.kind == "item" and q.group == p.group and p.group is not None:
+                    pass
+                continue
+            sl, inter = ov
+            n = int(inter.sum())
+            if q.kind == "item" and p.group is not None and q.group == p.group:
+                po = p.overlap(q, p.polymask, q.polymask)
+                if po is not None and po[1].any():
+                    return None
+            if q.key() > p.key():
+                covered[sl] |= inter
+            elif q.kind == "item" and n:
+                # p would be drawn above q: q must stay visible.
+                c = q.covered.copy()
+                sl2 = q.overlap(p, q.mask, p.mask)
+                c[sl2[0]] |= sl2[1]
+                if c.sum() > MAX_COVER * q.area:
+                    return None
+            if q.kind in ("item", "clutter"):
+                touching += n
+        if covered.sum() > MAX_COVER * p.area:
+            return None
+        heap = touching / p.area
+        return -abs(heap - 0.16) + self.rnd.random() * 0.08
+
+
+def _png(img):
+    buf = io.BytesIO()
+    img.save(buf, format="PNG", compress_level=6)
+    return buf.getvalue()
+
+
+def _item_image(spec, cache, long_units, rot, flip, pal):
+    src = spec["source"]
+    long_px = long_units * PPU
+    if src.startswith("oc:"):
+        raw = render_clipart(os.path.join(CLIPART_DIR, src[3:]), long_px * 1.5, cache)
+    elif src.startswith("own:"):
+        with open(os.path.join(CONTENT, "svg", src[4:]), "rb") as f:
+            raw = sprite.trim(render_svg_bytes(f.read(), (int(long_px * 1.5), int(long_px * 1.5)), cache))
+    else:
+        raise BuildError("item %s: unknown source %r" % (spec["name"], src))
+    return sprite.normalise(raw, long_px, rotation=rot, flip=flip, palette_tint=pal["tint"], outline=pal["outline"],
+                            min_short_px=22 * PPU)
+
+
+CORE_PX = 12 * PPU + 1
+MIN_HIT_AREA_PX = 625 * PPU * PPU * 1.1
+
+
+def _tappable_image(spec, cache, units, rot, flip, pal, scene):
+    """The item's sprite and hit polygon, grown a little when the drawing comes out too thin
+    or too small to tap comfortably at the default zoom."""
+    from PIL import ImageFilter
+    for grow in (1.0, 1.15, 1.3, 1.5):
+        img = _item_image(spec, cache, units * grow, rot, flip, pal)
+        poly = sprite.trace_polygon(img)
+        polymask = sprite.rasterise_polygon(poly, img.size)
+        m = sprite._fill_holes(sprite.opaque_mask(img))
+        core = np.asarray(Image.fromarray(m.astype(np.uint8) * 255).filter(ImageFilter.MinFilter(CORE_PX)))
+        if core.any() and sprite.polygon_area(poly) >= MIN_HIT_AREA_PX:
+            return img, poly, polymask
+    raise BuildError("%s: %r is too thin to tap even when enlarged; use it as decor" % (scene, spec["name"]))
+
+
+def _surfaces(recipe, placed_furniture):
+    surf = []
+    for f, abs_x, abs_y, depth, surfaces in placed_furniture:
+        for s in surfaces:
+            surf.append({"kind": "line", "x0": abs_x + s["x0"], "x1": abs_x + s["x1"], "y": abs_y + s["y"],
+                         "gap": s.get("gap", 120), "depth": depth + (0.0 if s.get("low") else 0.5), "name": f.get("id", f["kind"])})
+    for a in recipe.get("areas", []):
+        surf.append(dict(a))
+    return surf
+
+
+def _choose_surface(rnd, surfaces, place, h_units):
+    kinds = {"any": ("line", "floor"), "floor": ("floor",), "wall": ("wall",), "surface": ("line",)}[place]
+    cands = [s for s in surfaces if s["kind"] in kinds and (s["kind"] != "line" or s["gap"] >= h_units * 0.9)]
+    if not cands:
+        return None
+    weights = [max(1.0, (s["x1"] - s["x0"])) * (1.6 if s["kind"] == "line" else 1.0) for s in cands]
+    return rnd.choices(cands, weights)[0]
+
+
+def _candidate_pos(rnd, s, w_units, h_units):
+    if s["kind"] == "line":
+        x = rnd.uniform(s["x0"] - w_units * 0.15, s["x1"] + w_units * 0.15)
+        base = s["y"] + 1.5
+        depth = s["depth"]
+        return x - w_units / 2, base - h_units, depth + rnd.random() * 0.01
+    if s["kind"] == "floor":
+        base = rnd.uniform(s["y0"], s["y1"])
+        x = rnd.uniform(s["x0"], s["x1"])
+        return x - w_units / 2, base - h_units, base
+    # wall: centre anywhere in the area, behind everything standing on the floor
+    cx, cy = rnd.uniform(s["x0"], s["x1"]), rnd.uniform(s["y0"], s["y1"])
+    return cx - w_units / 2, cy - h_units / 2, s.get("depth", 0) + rnd.random() * 0.01
+
+
+def build_scene(args):
+    name, out_dir, cache = args
+    recipe = load_recipe(name)
+    items = load_items()
+    pal = recipe["palette"]
+    rnd = random.Random(recipe.get("seed", 1))
+    lm = light_map(recipe)
+    placer = Placer(rnd)
+
+    bg_svg = rooms.background(recipe).encode("utf-8")
+    bg = render_svg_bytes(bg_svg, ("exact", PX_W, PX_H), cache)
+    bg = grade(bg, 0, 0, lm)
+
+    furniture = []
+    for f in recipe.get("furniture", []):
+        opts = f.get("opts", {})
+        svg, surfaces = shapes.furniture(f["kind"], f["w"], f.get("h", 0), pal, **opts)
+        hh = f.get("h", 0) or _view_h(svg)
+        img = render_svg_bytes(svg.encode(), ("exact", int(f["w"] * PPU), int(hh * PPU)), cache)
+        depth = f.get("depth", f["y"] + hh)
+        p = Piece("furniture", f.get("id", f["kind"]), grade(img, int(f["x"] * PPU), int(f["y"] * PPU), lm),
+                  f["x"] * PPU, f["y"] * PPU, depth, placer.next_seq())
+        if f.get("shadow", True):
+            p.shadow = sprite.shadow_of(p.img)
+        placer.add(p)
+        furniture.append((f, f["x"], f["y"], depth, surfaces))
+
+    for t in recipe.get("touches", []):
+        kind = t["kind"]
+        if kind == "tape":
+            svg = shapes.police_tape(t["len"], t.get("text", "警戒线 · 禁止越过"))
+            img = render_svg_bytes(svg.encode(), ("exact", int(t["len"] * PPU), 34 * PPU), cache)
+            img = img.rotate(t.get("rot", 0), resample=Image.BICUBIC, expand=True)
+        elif kind == "marker":
+            img = render_svg_bytes(shapes.evidence_marker(t["num"]).encode(), ("exact", 34 * PPU, 30 * PPU), cache)
+        elif kind == "bag":
+            img = render_svg_bytes(shapes.evidence_bag(t.get("text", "证物")).encode(), ("exact", 60 * PPU, 70 * PPU), cache)
+            img = img.rotate(t.get("rot", 0), resample=Image.BICUBIC, expand=True)
+        elif kind == "sign":
+            w, h = t["w"], t["h"]
+            img = render_svg_bytes(shapes.sign(t["text"], w, h, size=t.get("size", 18)).encode(), ("exact", w * PPU, h * PPU), cache)
+            img = img.rotate(t.get("rot", 0), resample=Image.BICUBIC, expand=True)
+        else:
+            raise BuildError("%s: unknown touch %r" % (name, kind))
+        cx, cy = t["x"] * PPU, t["y"] * PPU
+        depth = t.get("depth", 10000 if kind == "tape" else t["y"] + 15)
+        p = Piece("touch", "%s_%d" % (kind, placer.seq), None or img, cx - img.size[0] / 2, cy - img.size[1] / 2, depth, placer.next_seq())
+        p.img = grade(img, p.x, p.y, lm)
+        if kind != "tape":
+            p.shadow = sprite.shadow_of(p.img)
+        placer.add(p)
+
+    surfaces = _surfaces(recipe, furniture)
+
+    # The list of things to place: every wanted item of every level, then the decor.
+    todo = []
+    seen = set()
+    for group_kind, table in (("standart", recipe["pairs"]), ("silhouette", recipe.get("silhouette", {}))):
+        for key, names in table.items():
+            d, l = parse_key(key)
+            for n in names:
+                if n in seen:
+                    raise BuildError("%s: item %r is used twice; item names must be unique in a scene" % (name, n))
+                seen.add(n)
+                todo.append(("item", n, (group_kind, d, l)))
+    for n in recipe.get("decor", []):
+        if n in seen:
+            raise BuildError("%s: decor %r is also a wanted item" % (name, n))
+        seen.add(n)
+        todo.append(("clutter", n, None))
+    for kind, n, g in todo:
+        if n not in items:
+            raise BuildError("%s: unknown item %r (not in content/scenes/items.tsv)" % (name, n))
+    pins = recipe.get("pins", {})
+    todo.sort(key=lambda t: (t[1] not in pins, -size_units(items[t[1]]["cm"]), t[1]))
+
+    overrides = recipe.get("sizes", {})
+    for kind, n, g in todo:
+        spec = items[n]
+        units = overrides.get(n, size_units(spec["cm"]))
+        place = spec["place"]
+        pin = pins.get(n)
+        best = None
+        for attempt in range(220):
+            if pin:
+                rot = pin.get("rot", 0)
+                flip = pin.get("flip", False)
+            else:
+                lie = place == "floor" or rnd.random() < 0.25
+                rot = rnd.uniform(-14, 14) if not lie else rnd.choice([rnd.uniform(-35, 35), rnd.uniform(-90, 90)])
+                if place == "wall":
+                    rot = rnd.uniform(-6, 6)
+                flip = rnd.random() < 0.4
+            if attempt % 40 == 0 or pin:
+                img, poly, polymask = _tappable_image(spec, cache, units * (0.92 if attempt >= 120 else 1.0),
+                                                      round(rot, 1), flip, pal, name)
+                # a little breathing room between items of one level
+                polymask_grown = np.asarray(Image.fromarray(polymask.astype(np.uint8) * 255).filter(
+                    __import__("PIL.ImageFilter", fromlist=["MaxFilter"]).MaxFilter(5))) > 0
+            w_u, h_u = img.size[0] / PPU, img.size[1] / PPU
+            if pin:
+                x_u, y_u, depth = pin["x"] - w_u / 2, pin["y"] - h_u, pin.get("depth", pin["y"])
+            else:
+                s = _choose_surface(rnd, surfaces, place if attempt < 160 else "any", h_u)
+                if s is None:
+                    s = _choose_surface(rnd, surfaces, "any", h_u)
+                if s is None:
+                    continue
+                x_u, y_u, depth = _candidate_pos(rnd, s, w_u, h_u)
+            p = Piece("item" if kind == "item" else "clutter", n, img, round(x_u * PPU), round(y_u * PPU), depth, placer.seq + 1)
+            p.group = g
+            p.poly = poly
+            p.polymask = polymask_grown
+            score = placer.fits(p) if kind == "item" else _clutter_fits(placer, p)
+            if score is not None and (best is None or score > best[0]):
+                best = (score, p)
+            if pin and best:
+                break
+            if best and attempt >= 24:
+                break
+        if best is None:
+            raise BuildError("%s: no fair place for %r (surfaces too crowded)" % (name, n))
+        p = best[1]
+        p.seq = placer.next_seq()
+        p.img = grade(p.img, p.x, p.y, lm)
+        p.shadow = sprite.shadow_of(p.img)
+        placer.add(p)
+
+    return write_scene(name, recipe, bg, placer, out_dir)
+
+
+def _clutter_fits(placer, p):
+    margin = 4 * PPU
+    if p.x < margin or p.y < margin or p.x + p.w > PX_W - margin or p.y + p.h > PX_H - margin:
+        return None
+    for q in placer.pieces:
+        if q.kind == "item" and q.key() < p.key():
+            ov = q.overlap(p, q.mask, p.mask)
+            if ov is not None and ov[1].any():
+                c = q.covered.copy()
+                c[ov[0]] |= ov[1]
+                if c.sum() > MAX_COVER * q.area:
+                    return None
+    return placer.rnd.random()
+
+
+def _view_h(svg):
+    import re
+    m = re.search(r'viewBox="0 0 ([0-9.]+) ([0-9.]+)"', svg)
+    return float(m.group(2))
+
+
+def write_scene(name, recipe, bg, placer, out_dir):
+    sprites, blobs, nodes = [], [], []
+
+    def add_sprite(sname, img):
+        sprites.append({"name": sname, "blob": len(blobs), "width": img.size[0], "height": img.size[1], "pivot": [0.5, 0.5]})
+        blobs.append(_png(img))
+        return len(sprites) - 1
+
+    def centre(x, y, img):
+        cx = (x + img.size[0] / 2) / PPU
+        cy = SCENE_H - (y + img.size[1] / 2) / PPU
+        return [round(cx, 2), round(cy, 2), 0]
+
+    root = {"name": name, "parent": -1, "pos": [0, 0, 0], "rot": 0, "scale": [1, 1], "active": True, "components": []}
+    nodes.append(root)
+    bg_sprite = add_sprite(name + "_background", bg)
+    nodes.append({"name": "background", "parent": 0, "pos": [SCENE_W / 2, SCENE_H / 2, 0], "rot": 0, "scale": [1, 1],
+                  "active": True, "sprite": bg_sprite, "sortOrder": 0, "color": [1, 1, 1, 1],
+                  "polygon": [[-SCENE_W / 2, -SCENE_H / 2], [SCENE_W / 2, -SCENE_H / 2], [SCENE_W / 2, SCENE_H / 2], [-SCENE_W / 2, SCENE_H / 2]],
+                  "components": [{"type": "HOGameBackground"}]})
+    hidden, passive, patches = [], [], []
+    order = sorted(placer.pieces, key=lambda p: p.key())
+    sort = 1
+    for p in order:
+        shadow_idx = -1
+        if p.shadow is not None:
+            sh, dx, dy = p.shadow
+            si = add_sprite(p.name + "_shadow", sh)
+            is_patch = p.kind == "item"
+            nodes.append({"name": p.name + "_shadow", "parent": 0, "pos": centre(p.x + dx, p.y + dy, sh), "rot": 0,
+                          "scale": [1, 1], "active": True, "sprite": si, "sortOrder": sort, "color": [1, 1, 1, 1],
+                          "components": [{"type": "HOGameHiddenItemPatch" if is_patch else "HOGamePassiveItem"}]})
+            shadow_idx = len(nodes) - 1
+            (patches if is_patch else passive).append(shadow_idx)
+        sort += 1
+        si = add_sprite(p.name, p.img)
+        node = {"name": p.name, "parent": 0, "pos": centre(p.x, p.y, p.img), "rot": 0, "scale": [1, 1], "active": True,
+                "sprite": si, "sortOrder": sort, "color": [1, 1, 1, 1]}
+        sort += 1
+        if p.kind == "item":
+            gk, d, l = p.group
+            if gk == "silhouette":
+                node["name"] = "%s_silhouette_%d_%d" % (p.name, d, l)
+            else:
+                node["name"] = "%s_item01_diff%d_layout_%d" % (p.name, d, l)
+            w, h = p.img.size
+            node["polygon"] = [[round((x - w / 2) / PPU, 2), round((h / 2 - y) / PPU, 2)] for x, y in p.poly]
+            node["components"] = [{"type": "HOGameHiddenItem", "itemName": p.name,
+                                   "standardGroup": d * 10 + l if gk != "silhouette" else -1,
+                                   "bombGroup": d * 10 + l if gk != "silhouette" else -1,
+                                   "silhouetteDiff": d if gk == "silhouette" else -1,
+                                   "silhouetteLayout": l if gk == "silhouette" else -1,
+                                   "isClosed": False, "patchItemGO": shadow_idx}]
+            nodes.append(node)
+            hidden.append(len(nodes) - 1)
+        else:
+            node["name"] = "%s_%s" % (p.name, p.kind)
+            node["components"] = [{"type": "HOGamePassiveItem"}]
+            nodes.append(node)
+            passive.append(len(nodes) - 1)
+    root["components"] = [{"type": "HOGameSceneManager", "sceneWidth": SCENE_W, "sceneHeight": SCENE_H,
+                           "hiddenItems": hidden, "backgroundItem": 1, "passiveItems": passive, "patchItems": patches}]
+    header = {"name": name, "sceneWidth": SCENE_W, "sceneHeight": SCENE_H, "pixelsPerUnit": PPU,
+              "sprites": sprites, "nodes": nodes, "contents": contents_of(recipe)}
+    os.makedirs(out_dir, exist_ok=True)
+    path = os.path.join(out_dir, name)
+    tmp = path + ".tmp"
+    write_bundle(tmp, header, blobs)
+    os.replace(tmp, path)
+    return name, len(hidden), len(passive)
+
+
+def write_contents(path):
+    scenes = {n: contents_of(load_recipe(n)) for n in scene_names()}
+    text = json.dumps({"scenes": scenes}, indent=1, separators=(",", ": "))
+    # One pair per line reads better than one number per line.
+    import re
+    text = re.sub(r"\[\s+(-?\d+),\s+(-?\d+)\s+\]", r"[\1, \2]", text)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text + "\n")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--out")
+    ap.add_argument("--cache", default=os.path.join(ROOT, "build", "content-cache"))
+    ap.add_argument("--jobs", type=int, default=min(4, os.cpu_count() or 2))
+    ap.add_argument("--stamp")
+    ap.add_argument("--contents", help="write the level contents file and stop")
+    ap.add_argument("scenes", nargs="*")
+    a = ap.parse_args()
+    if a.contents:
+        write_contents(a.contents)
+        return 0
+    if not a.out:
+        ap.error("--out is required")
+    if not os.path.isdir(CLIPART_DIR):
+        print("build_scenes: the clip-art folder %s is missing; install the openclipart-svg package" % CLIPART_DIR, file=sys.stderr)
+        return 2
+    names = a.scenes or scene_names()
+    jobs = [(n, a.out, a.cache) for n in names]
+    try:
+        if a.jobs > 1 and len(jobs) > 1:
+            with multiprocessing.Pool(min(a.jobs, len(jobs))) as pool:
+                results = pool.map(build_scene, jobs, chunksize=1)
+        else:
+            results = [build_scene(j) for j in jobs]
+    except BuildError as e:
+        print("build_scenes: " + str(e), file=sys.stderr)
+        return 1
+    for n, h, p in results:
+        print("scene %-8s %3d hidden items, %3d scenery pieces" % (n, h, p))
+    if a.stamp:
+        with open(a.stamp, "w") as f:
+            f.write("\n".join(names) + "\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

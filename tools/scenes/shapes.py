@@ -1,0 +1,412 @@
+"""Our own drawings: rooms, furniture and crime-scene touches as SVG shape recipes.
+
+Every function returns SVG text for one piece in its own view box (world units, y down) and,
+for furniture, the surfaces on which items can stand. The builder renders them at the picture's
+resolution. Colours come from the scene palette so every room keeps one muted palette.
+"""
+import random
+
+
+def _hex(c):
+    if isinstance(c, str):
+        return c
+    return "#%02x%02x%02x" % tuple(int(v) for v in c[:3])
+
+
+def shade(c, f):
+    """Darker (f < 1) or lighter (f > 1) version of a colour."""
+    if isinstance(c, str):
+        c = c.lstrip("#")
+        c = [int(c[i:i + 2], 16) for i in (0, 2, 4)]
+    if f <= 1:
+        out = [v * f for v in c]
+    else:
+        out = [v + (255 - v) * (f - 1) for v in c]
+    return _hex([max(0, min(255, round(v))) for v in out])
+
+
+def svg_doc(w, h, body, defs=""):
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%g" height="%g" viewBox="0 0 %g %g">'
+            '<defs>%s</defs>%s</svg>') % (w, h, w, h, defs, body)
+
+
+OUT = "#2b221d"   # line colour of our drawings, close to the sprite outline
+
+
+def rect(x, y, w, h, fill, rx=0, stroke=OUT, sw=1.6, extra=""):
+    return '<rect x="%g" y="%g" width="%g" height="%g" rx="%g" fill="%s" stroke="%s" stroke-width="%g" %s/>' % (
+        x, y, w, h, rx, _hex(fill), stroke, sw, extra)
+
+
+def grad(gid, c1, c2, vertical=True):
+    x2, y2 = ("0", "1") if vertical else ("1", "0")
+    return ('<linearGradient id="%s" x1="0" y1="0" x2="%s" y2="%s"><stop offset="0" stop-color="%s"/>'
+            '<stop offset="1" stop-color="%s"/></linearGradient>') % (gid, x2, y2, _hex(c1), _hex(c2))
+
+
+# ---------------------------------------------------------------------------------------------
+# Furniture. Each returns (svg, surfaces); a surface is a dict in the piece's own units:
+# {"y": top line, "x0": .., "x1": .., "gap": free height above}.
+
+def counter(w, h, pal, top=None):
+    top = top or pal["wood"]
+    body = pal["accent"]
+    s = [rect(0, 0, w, 14, top, 2)]
+    s.append(rect(4, 14, w - 8, h - 14 - 8, body))
+    n = max(2, round(w / 120))
+    dw = (w - 8) / n
+    for i in range(n):
+        x = 4 + i * dw
+        s.append(rect(x + 8, 24, dw - 16, h - 52, shade(body, 1.08), 3, sw=1.2))
+        kx = x + (dw - 18 if i % 2 == 0 else 18)
+        s.append('<circle cx="%g" cy="%g" r="3.5" fill="%s" stroke="%s" stroke-width="1"/>' % (kx, 40, "#c9a45a", OUT))
+    s.append(rect(4, h - 8, w - 8, 8, shade(body, 0.6), sw=1))
+    return svg_doc(w, h, "".join(s)), [{"y": 2, "x0": 10, "x1": w - 10, "gap": 140}]
+
+
+def wall_shelf(w, pal):
+    h = 30
+    s = [rect(0, 0, w, 9, pal["wood"], 1.5)]
+    for x in (w * 0.12, w * 0.88 - 10):
+        s.append('<path d="M%g 9 h10 v4 q0 14 -10 17 z" fill="%s" stroke="%s" stroke-width="1.4"/>' % (
+            x, shade(pal["wood"], 0.8), OUT))
+    return svg_doc(w, h, "".join(s)), [{"y": 1, "x0": 6, "x1": w - 6, "gap": 110}]
+
+
+def table(w, h, pal, cloth=None):
+    wood = pal["wood"]
+    s = []
+    # Back legs first (darker), then the top and the front legs.
+    for x in (w * 0.16, w * 0.84 - 12):
+        s.append(rect(x, 14, 12, h - 18, shade(wood, 0.62), sw=1.2))
+    if cloth:
+        s.append('<path d="M-2 6 h%g v34 q%g 10 %g 0 q%g 12 %g 0 q%g 10 %g 0 v-34 z" fill="%s" stroke="%s" stroke-width="1.5"/>' % (
+            w + 4, -(w + 4) / 6, -(w + 4) / 3, -(w + 4) / 6, -(w + 4) / 3, -(w + 4) / 6, -(w + 4) / 3 - 0.01, _hex(cloth), OUT))
+    s.append(rect(0, 0, w, 16, wood, 2))
+    s.append(rect(6, 16, w - 12, 14, shade(wood, 0.8), sw=1.2))
+    for x in (8, w - 22):
+        s.append(rect(x, 28, 14, h - 28, wood, sw=1.4))
+    return svg_doc(w, h, "".join(s)), [{"y": 2, "x0": 12, "x1": w - 12, "gap": 150}]
+
+
+def desk(w, h, pal):
+    wood = pal["wood"]
+    s = [rect(w - 150, 18, 140, h - 18, shade(wood, 0.9))]
+    for i in range(3):
+        y = 26 + i * (h - 34) / 3
+        s.append(rect(w - 142, y, 124, (h - 34) / 3 - 8, shade(wood, 1.06), 2, sw=1.2))
+        s.append(rect(w - 92, y + 10, 24, 5, "#c9a45a", 2, sw=0.8))
+    s.append(rect(12, 18, 14, h - 18, wood))
+    s.append(rect(30, 18, w - 190, 18, shade(wood, 0.7), sw=1))
+    s.append(rect(0, 0, w, 18, shade(wood, 1.08), 2))
+    return svg_doc(w, h, "".join(s)), [{"y": 2, "x0": 10, "x1": w - 10, "gap": 170}]
+
+
+def bookcase(w, h, pal, shelves=4, seed=0, books=0.45):
+    rnd = random.Random(seed)
+    wood = pal["wood"]
+    s = [rect(0, 0, w, h, wood, 2), rect(10, 12, w - 20, h - 22, shade(wood, 0.55), sw=1.2)]
+    surfaces = []
+    step = (h - 22) / shelves
+    book_cols = pal.get("books", ["#8c3b32", "#3e5f7a", "#6b7d3f", "#a0793b", "#5b4466"])
+    for i in range(shelves):
+        y = 12 + (i + 1) * step
+        # Some book runs drawn into the case: a library's own stock, not findable.
+        x = 12
+        while x < w - 30:
+            if rnd.random() < books:
+                run = rnd.randint(4, 9)
+                for _ in range(run):
+                    bw = rnd.uniform(7, 13)
+                    bh = rnd.uniform(step * 0.55, step * 0.8)
+                    if x + bw > w - 12:
+                        break
+                    col = rnd.choice(book_cols)
+                    s.append(rect(x, y - 8 - bh, bw, bh, col, 1, sw=1))
+                    s.append('<rect x="%g" y="%g" width="%g" height="3" fill="%s" opacity="0.7"/>' % (
+                        x + 1, y - 8 - bh * 0.8, bw - 2, shade(col, 1.5)))
+                    x += bw
+                x += rnd.uniform(30, 70)
+            else:
+                x += rnd.uniform(40, 90)
+        s.append(rect(4, y - 8, w - 8, 10, shade(wood, 1.1), 1, sw=1.3))
+        surfaces.append({"y": y - 7, "x0": 14, "x1": w - 14, "gap": step - 14})
+    s.append(rect(0, 0, w, 12, shade(wood, 1.12), 2))
+    return svg_doc(w, h, "".join(s)), surfaces
+
+
+def bed(w, h, pal):
+    wood = pal["wood"]
+    cloth = pal.get("cloth", "#8aa1b8")
+    s = [rect(0, 0, 34, h, wood, 6), rect(w - 26, h * 0.35, 26, h * 0.65, wood, 5)]
+    s.append(rect(20, h * 0.42, w - 40, h * 0.3, "#efe9dc", 8))
+    s.append('<path d="M%g %g q%g -16 %g 0 v%g h%g z" fill="%s" stroke="%s" stroke-width="1.6"/>' % (
+        w * 0.32, h * 0.42, w * 0.3, w * 0.62, h * 0.36, -w * 0.62, cloth, OUT))
+    s.append('<ellipse cx="%g" cy="%g" rx="%g" ry="%g" fill="#f6f1e6" stroke="%s" stroke-width="1.5"/>' % (
+        w * 0.17, h * 0.38, w * 0.11, h * 0.1, OUT))
+    s.append(rect(20, h * 0.72, w - 40, h * 0.12, shade(wood, 0.8), 2))
+    for x in (24, w - 40):
+        s.append(rect(x, h * 0.84, 14, h * 0.16, shade(wood, 0.7), sw=1.2))
+    return svg_doc(w, h, "".join(s)), [{"y": h * 0.38, "x0": w * 0.3, "x1": w * 0.92, "gap": 120}]
+
+
+def cabinet(w, h, pal, drawers=3, color=None):
+    c = color or pal["wood"]
+    s = [rect(0, 0, w, 14, shade(c, 1.1), 2), rect(4, 14, w - 8, h - 24, c)]
+    dh = (h - 32) / drawers
+    for i in range(drawers):
+        y = 18 + i * dh
+        s.append(rect(10, y, w - 20, dh - 6, shade(c, 1.07), 2, sw=1.2))
+        s.append(rect(w / 2 - 12, y + dh / 2 - 5, 24, 5, "#c9a45a", 2, sw=0.8))
+    s.append(rect(8, h - 10, 10, 10, shade(c, 0.6), sw=1))
+    s.append(rect(w - 18, h - 10, 10, 10, shade(c, 0.6), sw=1))
+    return svg_doc(w, h, "".join(s)), [{"y": 2, "x0": 8, "x1": w - 8, "gap": 140}]
+
+
+def wardrobe(w, h, pal):
+    c = pal["wood"]
+    s = [rect(0, 0, w, h - 10, c, 3), rect(8, 14, w / 2 - 10, h - 34, shade(c, 1.06), 2, sw=1.2),
+         rect(w / 2 + 2, 14, w / 2 - 10, h - 34, shade(c, 1.06), 2, sw=1.2)]
+    s.append('<circle cx="%g" cy="%g" r="4" fill="#c9a45a" stroke="%s"/>' % (w / 2 - 10, h / 2, OUT))
+    s.append('<circle cx="%g" cy="%g" r="4" fill="#c9a45a" stroke="%s"/>' % (w / 2 + 10, h / 2, OUT))
+    s.append(rect(6, h - 10, 14, 10, shade(c, 0.6), sw=1))
+    s.append(rect(w - 20, h - 10, 14, 10, shade(c, 0.6), sw=1))
+    return svg_doc(w, h, "".join(s)), [{"y": 1, "x0": 8, "x1": w - 8, "gap": 90}]
+
+
+def fridge(w, h, pal):
+    c = "#e8e6df"
+    s = [rect(0, 0, w, h, c, 10), '<line x1="0" y1="%g" x2="%g" y2="%g" stroke="%s" stroke-width="1.6"/>' % (
+        h * 0.36, w, h * 0.36, OUT)]
+    s.append(rect(w - 20, h * 0.12, 7, h * 0.16, "#b9b6ad", 3, sw=1))
+    s.append(rect(w - 20, h * 0.44, 7, h * 0.22, "#b9b6ad", 3, sw=1))
+    for i, (x, y, col) in enumerate([(w * 0.3, h * 0.2, "#c0504d"), (w * 0.5, h * 0.52, "#4f81bd"), (w * 0.25, h * 0.6, "#9bbb59")]):
+        s.append('<circle cx="%g" cy="%g" r="5" fill="%s" stroke="%s" stroke-width="1"/>' % (x, y, col, OUT))
+    return svg_doc(w, h, "".join(s)), [{"y": 1, "x0": 8, "x1": w - 8, "gap": 90}]
+
+
+def stove(w, h, pal):
+    s = [rect(0, 0, w, h, "#d9d6cc", 4), rect(0, 0, w, 16, "#4a4644", 2)]
+    s.append(rect(w * 0.12, h * 0.3, w * 0.76, h * 0.5, "#3a3634", 6))
+    s.append(rect(w * 0.2, h * 0.38, w * 0.6, h * 0.3, "#1e1b1a", 4, extra='opacity="0.9"'))
+    for i in range(4):
+        s.append('<circle cx="%g" cy="%g" r="5" fill="#8d8983" stroke="%s" stroke-width="1"/>' % (
+            w * (0.2 + i * 0.2), h * 0.18, OUT))
+    return svg_doc(w, h, "".join(s)), [{"y": 1, "x0": 8, "x1": w - 8, "gap": 130}]
+
+
+def chair(w, h, pal):
+    c = pal["wood"]
+    s = [rect(w * 0.12, 0, 10, h, shade(c, 0.8), sw=1.2), rect(w * 0.88 - 10, 0, 10, h * 0.55, shade(c, 0.8), sw=1.2)]
+    s.append(rect(w * 0.12, h * 0.06, w * 0.76, 10, c, 2))
+    s.append(rect(w * 0.12, h * 0.2, w * 0.76, 10, c, 2))
+    s.append(rect(0, h * 0.52, w, 12, shade(c, 1.1), 3))
+    for x in (4, w - 14):
+        s.append(rect(x, h * 0.52 + 12, 10, h * 0.48 - 12, c, sw=1.3))
+    return svg_doc(w, h, "".join(s)), [{"y": h * 0.52 + 1, "x0": 6, "x1": w - 6, "gap": 80}]
+
+
+def armchair(w, h, pal):
+    c = pal.get("cloth", "#8a5d58")
+    s = [rect(w * 0.1, 0, w * 0.8, h * 0.6, shade(c, 0.9), 16), rect(0, h * 0.35, w * 0.2, h * 0.5, c, 10),
+         rect(w * 0.8, h * 0.35, w * 0.2, h * 0.5, c, 10), rect(w * 0.16, h * 0.5, w * 0.68, h * 0.25, shade(c, 1.1), 8)]
+    s.append(rect(w * 0.05, h * 0.8, w * 0.9, h * 0.12, shade(c, 0.75), 4))
+    for x in (w * 0.08, w * 0.86):
+        s.append(rect(x, h * 0.9, 8, h * 0.1, "#3b2a20", sw=1))
+    return svg_doc(w, h, "".join(s)), [{"y": h * 0.5 + 1, "x0": w * 0.2, "x1": w * 0.8, "gap": 70}]
+
+
+def workbench(w, h, pal):
+    c = pal["wood"]
+    s = []
+    for x in (w * 0.1, w * 0.9 - 14):
+        s.append(rect(x, 20, 14, h - 20, shade(c, 0.6), sw=1.2))
+    s.append(rect(10, h * 0.68, w - 20, 10, shade(c, 0.85), 1))
+    s.append(rect(0, 0, w, 20, c, 2))
+    s.append('<line x1="0" y1="8" x2="%g" y2="8" stroke="%s" stroke-width="0.8" opacity="0.6"/>' % (w, OUT))
+    for x in (6, w - 22):
+        s.append(rect(x, 20, 16, h - 20, shade(c, 0.9), sw=1.4))
+    return svg_doc(w, h, "".join(s)), [{"y": 2, "x0": 10, "x1": w - 10, "gap": 170},
+                                       {"y": h * 0.68 + 1, "x0": 26, "x1": w - 26, "gap": h * 0.68 - 34, "low": True}]
+
+
+def pegboard(w, h, pal):
+    c = pal.get("board", "#b48a5a")
+    dots = "".join('<circle cx="%g" cy="%g" r="1.6" fill="%s" opacity="0.65"/>' % (x, y, shade(c, 0.5))
+                   for y in range(12, int(h) - 6, 16) for x in range(12, int(w) - 6, 16))
+    return svg_doc(w, h, rect(0, 0, w, h, c, 3) + dots), []
+
+
+def crate(w, h, pal):
+    c = pal.get("crate", "#b0895a")
+    s = [rect(0, 0, w, h, c, 2)]
+    for i in range(1, 4):
+        s.append('<line x1="0" y1="%g" x2="%g" y2="%g" stroke="%s" stroke-width="1.2"/>' % (h * i / 4, w, h * i / 4, OUT))
+    s.append('<path d="M4 4 L%g %g M%g 4 L4 %g" stroke="%s" stroke-width="5" opacity="0.35"/>' % (w - 4, h - 4, w - 4, h - 4, shade(c, 0.5)))
+    s.append(rect(0, 0, w, h, "none", 2, sw=2.2))
+    return svg_doc(w, h, "".join(s)), [{"y": 1, "x0": 6, "x1": w - 6, "gap": 120}]
+
+
+def bench(w, h, pal):
+    c = pal.get("bench", pal["wood"])
+    s = []
+    for x in (w * 0.08, w * 0.92 - 12):
+        s.append(rect(x, 0, 12, h, "#3e3a36", sw=1.2))
+    for i in range(3):
+        s.append(rect(0, i * 15, w, 11, c, 2))
+    s.append(rect(0, h * 0.55, w, 12, shade(c, 1.1), 2))
+    return svg_doc(w, h, "".join(s)), [{"y": h * 0.55 + 1, "x0": 10, "x1": w - 10, "gap": 100}]
+
+
+def bunk(w, h, pal):
+    c = pal["wood"]
+    cloth = pal.get("cloth", "#6f7f8f")
+    s = [rect(0, 0, 14, h, c, 2), rect(w - 14, 0, 14, h, c, 2)]
+    for y in (h * 0.22, h * 0.72):
+        s.append(rect(14, y, w - 28, 20, cloth, 6))
+        s.append(rect(10, y + 20, w - 20, 12, shade(c, 0.9), 2))
+    s.append(rect(14, h * 0.05, w - 28, 8, c, 2))
+    return svg_doc(w, h, "".join(s)), [{"y": h * 0.22 + 2, "x0": 24, "x1": w - 24, "gap": h * 0.17},
+                                       {"y": h * 0.72 + 2, "x0": 24, "x1": w - 24, "gap": h * 0.4}]
+
+
+def sea_chest(w, h, pal):
+    c = pal["wood"]
+    s = [rect(0, h * 0.25, w, h * 0.75, c, 4), '<path d="M0 %g q%g -%g %g 0 z" fill="%s" stroke="%s" stroke-width="1.6"/>' % (
+        h * 0.3, w / 2, h * 0.55, w, shade(c, 1.1), OUT)]
+    for x in (w * 0.15, w * 0.85 - 8):
+        s.append(rect(x, h * 0.1, 8, h * 0.9, "#6b6258", sw=1))
+    s.append(rect(w / 2 - 9, h * 0.35, 18, 20, "#c9a45a", 3, sw=1.2))
+    return svg_doc(w, h, "".join(s)), [{"y": 2, "x0": w * 0.2, "x1": w * 0.8, "gap": 100}]
+
+
+def fence(w, h, pal):
+    c = pal.get("fence", "#e9e3d4")
+    s = [rect(0, h * 0.25, w, 10, shade(c, 0.9), 1), rect(0, h * 0.68, w, 10, shade(c, 0.9), 1)]
+    x = 0
+    while x < w:
+        s.append('<path d="M%g %g l9 -12 l9 12 v%g h-18 z" fill="%s" stroke="%s" stroke-width="1.3"/>' % (x + 3, 14, h - 14, c, OUT))
+        x += 26
+    return svg_doc(w, h, "".join(s)), []
+
+
+def shed(w, h, pal):
+    c = pal.get("shed", "#8c6a4f")
+    s = ['<path d="M-6 %g L%g 0 L%g %g z" fill="%s" stroke="%s" stroke-width="2"/>' % (h * 0.3, w / 2, w + 6, h * 0.3, shade(c, 0.7), OUT),
+         rect(0, h * 0.3, w, h * 0.7, c)]
+    for i in range(1, 8):
+        s.append('<line x1="%g" y1="%g" x2="%g" y2="%g" stroke="%s" stroke-width="1" opacity="0.5"/>' % (w * i / 8, h * 0.3, w * i / 8, h, OUT))
+    s.append(rect(w * 0.32, h * 0.45, w * 0.36, h * 0.55, shade(c, 0.55), 2))
+    s.append(rect(w * 0.08, h * 0.42, w * 0.16, w * 0.14, "#bcd4df", 1))
+    return svg_doc(w, h, "".join(s)), []
+
+
+def lamp_post(w, h, pal):
+    s = [rect(w / 2 - 5, 30, 10, h - 30, "#3d3b3a", 2), rect(w / 2 - 12, h - 16, 24, 16, "#3d3b3a", 2),
+         '<path d="M%g 8 h%g l6 24 h-%g z" fill="#f3e3a0" stroke="%s" stroke-width="1.6"/>' % (w / 2 - 14, 28, 40, OUT),
+         rect(w / 2 - 18, 0, 36, 9, "#3d3b3a", 2)]
+    return svg_doc(w, h, "".join(s)), []
+
+
+def bin_can(w, h, pal):
+    c = pal.get("bin", "#5e7062")
+    s = [rect(0, 8, w, h - 8, c, 4), rect(-3, 0, w + 6, 12, shade(c, 1.15), 3)]
+    for i in range(1, 4):
+        s.append('<line x1="%g" y1="16" x2="%g" y2="%g" stroke="%s" stroke-width="1" opacity="0.5"/>' % (w * i / 4, w * i / 4, h - 4, OUT))
+    return svg_doc(w, h, "".join(s)), [{"y": 1, "x0": 4, "x1": w - 4, "gap": 90}]
+
+
+def rug(w, h, pal):
+    c = pal.get("rug", "#9a5b4b")
+    s = ['<ellipse cx="%g" cy="%g" rx="%g" ry="%g" fill="%s" stroke="%s" stroke-width="1.6"/>' % (w / 2, h / 2, w / 2 - 2, h / 2 - 2, c, OUT),
+         '<ellipse cx="%g" cy="%g" rx="%g" ry="%g" fill="none" stroke="%s" stroke-width="3" opacity="0.6"/>' % (w / 2, h / 2, w / 2 - 14, h / 2 - 10, shade(c, 1.4))]
+    return svg_doc(w, h, "".join(s)), []
+
+
+def car_side(w, h, pal):
+    c = pal.get("car", "#7b8f9e")
+    s = ['<path d="M10 %g q0 -30 40 -34 l%g -%g q10 -6 30 -6 h%g q20 0 34 10 l%g %g q34 4 40 30 v24 h-%g z" fill="%s" stroke="%s" stroke-width="2"/>' % (
+        h * 0.8, w * 0.14, h * 0.32, w * 0.3, w * 0.12, h * 0.3, w - 20, c, OUT)]
+    s.append('<path d="M%g %g l%g -%g h%g l%g %g z" fill="#bcd4df" stroke="%s" stroke-width="1.5"/>' % (
+        w * 0.25, h * 0.4, w * 0.1, h * 0.22, w * 0.32, w * 0.09, h * 0.22, OUT))
+    for x in (w * 0.22, w * 0.78):
+        s.append('<circle cx="%g" cy="%g" r="%g" fill="#2b2725" stroke="%s" stroke-width="2"/><circle cx="%g" cy="%g" r="%g" fill="#9d9a94"/>' % (
+            x, h * 0.82, h * 0.17, OUT, x, h * 0.82, h * 0.07))
+    return svg_doc(w, h, "".join(s)), [{"y": h * 0.32, "x0": w * 0.36, "x1": w * 0.6, "gap": 60}]
+
+
+def shelf_unit(w, h, pal, shelves=3):
+    """Open metal shelving (garage)."""
+    c = pal.get("metal", "#7d8489")
+    s = [rect(0, 0, 8, h, c, 1), rect(w - 8, 0, 8, h, c, 1)]
+    surfaces = []
+    for i in range(shelves):
+        y = 10 + i * (h - 20) / (shelves - 1) if shelves > 1 else h - 10
+        s.append(rect(0, y - 6, w, 8, shade(c, 1.2), 1))
+        if i > 0:
+            surfaces.append({"y": y - 5, "x0": 10, "x1": w - 10, "gap": (h - 20) / (shelves - 1) - 12})
+    return svg_doc(w, h, "".join(s)), surfaces
+
+
+FURNITURE = {
+    "counter": counter, "wall_shelf": wall_shelf, "table": table, "desk": desk, "bookcase": bookcase,
+    "bed": bed, "cabinet": cabinet, "wardrobe": wardrobe, "fridge": fridge, "stove": stove, "chair": chair,
+    "armchair": armchair, "workbench": workbench, "pegboard": pegboard, "crate": crate, "bench": bench,
+    "bunk": bunk, "sea_chest": sea_chest, "fence": fence, "shed": shed, "lamp_post": lamp_post, "bin": bin_can,
+    "rug": rug, "car": car_side, "shelf_unit": shelf_unit,
+}
+
+
+def furniture(kind, w, h, pal, **kw):
+    fn = FURNITURE[kind]
+    if kind == "wall_shelf":
+        return fn(w, pal, **kw)
+    return fn(w, h, pal, **kw)
+
+
+# ---------------------------------------------------------------------------------------------
+# Crime-scene touches
+
+def police_tape(length, text="警戒线 · 禁止越过", width=34):
+    n = max(1, int(length // 250))
+    parts = [rect(0, 0, length, width, "#f2c230", 0, sw=1.5)]
+    for i in range(int(length // 22) + 1):
+        parts.append('<path d="M%g 0 l10 0 l-10 %g l-10 0 z" fill="#1e1c1a" opacity="0.0"/>' % (i * 22, width))
+    step = length / n
+    for i in range(n):
+        parts.append('<text x="%g" y="%g" font-family="WenQuanYi Micro Hei" font-size="%g" font-weight="bold" '
+                     'fill="#1f1b16" text-anchor="middle">%s</text>' % (step * (i + 0.5), width * 0.72, width * 0.56, text))
+    parts.append('<rect x="0" y="3" width="%g" height="2" fill="#1f1b16"/><rect x="0" y="%g" width="%g" height="2" fill="#1f1b16"/>' % (
+        length, width - 5, length))
+    return svg_doc(length, width, "".join(parts))
+
+
+def evidence_marker(num, w=34, h=30):
+    body = ('<path d="M3 %g L9 3 H%g L%g %g Z" fill="#f2c230" stroke="%s" stroke-width="1.6"/>'
+            '<text x="%g" y="%g" font-family="WenQuanYi Micro Hei" font-size="15" font-weight="bold" fill="#1f1b16" '
+            'text-anchor="middle">%d</text>') % (h - 2, w - 9, w - 3, h - 2, OUT, w / 2, h - 8, num)
+    return svg_doc(w, h, body)
+
+
+def evidence_bag(label="证物", w=60, h=70):
+    body = (rect(2, 2, w - 4, h - 4, "#dfe6e4", 3, extra='opacity="0.9"') +
+            rect(2, 2, w - 4, 10, "#c0504d", 2, sw=1) +
+            rect(8, 18, w - 16, 24, "#ffffff", 1, sw=1) +
+            '<text x="%g" y="36" font-family="WenQuanYi Micro Hei" font-size="14" fill="#1f1b16" text-anchor="middle">%s</text>' % (w / 2, label))
+    return svg_doc(w, h, body)
+
+
+def sign(text, w, h, fill="#f6f1e3", color="#1f1b16", size=18):
+    body = rect(1, 1, w - 2, h - 2, fill, 4, sw=1.8) + (
+        '<text x="%g" y="%g" font-family="WenQuanYi Micro Hei" font-size="%g" fill="%s" text-anchor="middle">%s</text>' % (
+            w / 2, h / 2 + size * 0.36, size, color, text))
+    return svg_doc(w, h, body)
+
+
+def chalk_outline(x, y, s=1.0, angle=0):
+    """A chalk body outline, as a group to put into the floor of a background."""
+    d = ("M0 -60 c14 0 20 12 18 24 c-2 8 -6 12 -10 14 l34 6 c10 2 12 14 2 16 l-30 -2 l4 40 l22 42 "
+         "c4 10 -6 16 -12 8 l-24 -38 l-10 0 l-16 40 c-4 10 -16 6 -12 -4 l14 -44 l2 -42 l-28 10 "
+         "c-10 4 -14 -8 -6 -12 l30 -16 c-6 -4 -10 -10 -10 -18 c0 -14 8 -24 22 -24 z")
+    return ('<g transform="translate(%g %g) rotate(%g) scale(%g)"><path d="%s" fill="none" stroke="#f4f1ea" '
+            'stroke-width="3.2" stroke-linejoin="round" opacity="0.85"/></g>') % (x, y, angle, s, d)

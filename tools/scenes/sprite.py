@@ -1,0 +1,253 @@
+"""Normalising clip art into scene sprites, and tracing hit polygons from alpha.
+
+Every sprite of a scene goes through the same treatment so that pieces from different artists
+read as one illustration: scaled to its real-world size class, pulled a little toward the
+scene's palette, rotated as placed, ringed by one uniform dark outline and given a soft shadow
+that always falls the same way (down and to the right).
+"""
+import math
+
+import numpy as np
+from PIL import Image, ImageDraw, ImageFilter
+
+OUTLINE_PX = 3          # outline width in picture pixels (1.5 world units)
+SHADOW_OFFSET = (7, 8)  # picture pixels, right and down: one light direction for the whole game
+SHADOW_BLUR = 5
+SHADOW_ALPHA = 0.38
+
+
+def _rgb_array(img):
+    return np.asarray(img, dtype=np.float32) / 255.0
+
+
+def tint(img, color, amount=0.12, desaturate=0.15):
+    """Pulls the colours toward a palette colour and takes a little of the saturation away."""
+    a = _rgb_array(img)
+    rgb, alpha = a[..., :3], a[..., 3:]
+    grey = (rgb * np.array([0.3, 0.59, 0.11], dtype=np.float32)).sum(axis=2, keepdims=True)
+    rgb = rgb * (1 - desaturate) + grey * desaturate
+    c = np.array(color, dtype=np.float32) / 255.0
+    # Multiply-style tint keeps the shading; the blend keeps whites from going dull.
+    rgb = rgb * (1 - amount) + (rgb * c * 1.25) * amount
+    out = np.concatenate([np.clip(rgb, 0, 1), alpha], axis=2)
+    return Image.fromarray((out * 255 + 0.5).astype(np.uint8), "RGBA")
+
+
+def trim(img):
+    bbox = img.getchannel("A").point(lambda v: 255 if v > 8 else 0).getbbox()
+    return img.crop(bbox) if bbox else img
+
+
+def scale_to(img, long_px, min_short_px=0):
+    w, h = img.size
+    s = long_px / max(w, h)
+    if min_short_px and min(w, h) * s < min_short_px:
+        s = min(min_short_px / min(w, h), 1.7 * s)
+    nw, nh = max(1, round(w * s)), max(1, round(h * s))
+    return img.resize((nw, nh), Image.LANCZOS)
+
+
+def add_outline(img, color, width=OUTLINE_PX):
+    pad = width + 2
+    w, h = img.size
+    canvas = Image.new("RGBA", (w + 2 * pad, h + 2 * pad), (0, 0, 0, 0))
+    canvas.paste(img, (pad, pad))
+    alpha = canvas.getchannel("A").point(lambda v: 255 if v > 60 else 0)
+    ring = alpha.filter(ImageFilter.MaxFilter(2 * width + 1)).filter(ImageFilter.GaussianBlur(0.7))
+    base = Image.new("RGBA", canvas.size, tuple(color) + (0,))
+    base.putalpha(ring)
+    base.alpha_composite(canvas)
+    return trim(base)
+
+
+def normalise(img, long_px, rotation=0.0, flip=False, palette_tint=(255, 255, 255), outline=(40, 32, 28),
+              tint_amount=0.12, min_short_px=0):
+    """The whole treatment of one clip-art drawing (already trimmed to its alpha)."""
+    img = scale_to(img, max(8, long_px - 2 * OUTLINE_PX), min_short_px)
+    if flip:
+        img = img.transpose(Image.FLIP_LEFT_RIGHT)
+    img = tint(img, palette_tint, tint_amount)
+    if rotation:
+        img = img.rotate(rotation, resample=Image.BICUBIC, expand=True)
+        img = trim(img)
+    return add_outline(img, outline)
+
+
+def shadow_of(img):
+    """Soft drop shadow of a sprite; returns (image, dx, dy) where (dx, dy) is its top-left
+    corner relative to the sprite's top-left corner in picture pixels."""
+    pad = SHADOW_BLUR * 2
+    w, h = img.size
+    a = img.getchannel("A")
+    canvas = Image.new("L", (w + 2 * pad, h + 2 * pad), 0)
+    canvas.paste(a, (pad, pad))
+    canvas = canvas.filter(ImageFilter.GaussianBlur(SHADOW_BLUR)).point(lambda v: int(v * SHADOW_ALPHA))
+    sh = Image.new("RGBA", canvas.size, (20, 14, 10, 0))
+    sh.putalpha(canvas)
+    return sh, SHADOW_OFFSET[0] - pad, SHADOW_OFFSET[1] - pad
+
+
+# ---------------------------------------------------------------------------------------------
+# Hit polygons
+
+def opaque_mask(img, threshold=128):
+    return np.asarray(img.getchannel("A")) >= threshold
+
+
+def _components(mask):
+    """Labels 8-connected components; returns (labels, sizes)."""
+    h, w = mask.shape
+    labels = np.zeros((h, w), dtype=np.int32)
+    sizes = [0]
+    ys, xs = np.nonzero(mask)
+    cur = 0
+    for y0, x0 in zip(ys.tolist(), xs.tolist()):
+        if labels[y0, x0]:
+            continue
+        cur += 1
+        labels[y0, x0] = cur
+        stack = [(y0, x0)]
+        n = 0
+        while stack:
+            y, x = stack.pop()
+            n += 1
+            for dy in (-1, 0, 1):
+                yy = y + dy
+                if yy < 0 or yy >= h:
+                    continue
+                for dx in (-1, 0, 1):
+                    xx = x + dx
+                    if 0 <= xx < w and mask[yy, xx] and not labels[yy, xx]:
+                        labels[yy, xx] = cur
+                        stack.append((yy, xx))
+        sizes.append(n)
+    return labels, sizes
+
+
+def _dilate(mask, k):
+    if k <= 0:
+        return mask
+    im = Image.fromarray(mask.astype(np.uint8) * 255)
+    return np.asarray(im.filter(ImageFilter.MaxFilter(2 * k + 1))) > 0
+
+
+def _fill_holes(mask):
+    h, w = mask.shape
+    im = Image.new("L", (w + 2, h + 2), 0)
+    im.paste(Image.fromarray(mask.astype(np.uint8) * 255), (1, 1))
+    ImageDraw.floodfill(im, (0, 0), 128)
+    a = np.asarray(im)[1:-1, 1:-1]
+    return a != 128
+
+
+def _trace(mask):
+    """Moore-neighbour boundary tracing of the single component in mask (clockwise on screen)."""
+    h, w = mask.shape
+    ys, xs = np.nonzero(mask)
+    i = np.lexsort((xs, ys))[0]
+    start = (int(xs[i]), int(ys[i]))
+    # Neighbour offsets clockwise starting at west.
+    nbr = [(-1, 0), (-1, -1), (0, -1), (1, -1), (1, 0), (1, 1), (0, 1), (-1, 1)]
+
+    def fg(x, y):
+        return 0 <= x < w and 0 <= y < h and mask[y, x]
+
+    pts = [start]
+    cur = start
+    back = 0  # we entered start from the west (the pixel to its west is background)
+    for _ in range(4 * (w + h) * 4 + 16):
+        found = False
+        for k in range(8):
+            d = (back + 1 + k) % 8
+            nx, ny = cur[0] + nbr[d][0], cur[1] + nbr[d][1]
+            if fg(nx, ny):
+                # Next search starts from the neighbour just before d, seen from the new pixel.
+                back = (d + 4) % 8
+                cur = (nx, ny)
+                found = True
+                break
+        if not found:
+            break  # a single pixel
+        if cur == start:
+            break
+        pts.append(cur)
+    return pts
+
+
+def _dp(points, eps):
+    """Douglas-Peucker on an open chain."""
+    if len(points) < 3:
+        return points
+    a, b = np.array(points[0], float), np.array(points[-1], float)
+    ab = b - a
+    L = math.hypot(*ab)
+    best, idx = -1.0, 0
+    for i in range(1, len(points) - 1):
+        p = np.array(points[i], float)
+        if L == 0:
+            d = math.hypot(*(p - a))
+        else:
+            d = abs(ab[0] * (p - a)[1] - ab[1] * (p - a)[0]) / L
+        if d > best:
+            best, idx = d, i
+    if best <= eps:
+        return [points[0], points[-1]]
+    left = _dp(points[: idx + 1], eps)
+    right = _dp(points[idx:], eps)
+    return left[:-1] + right
+
+
+def simplify_closed(pts, eps):
+    if len(pts) <= 4:
+        return pts
+    # Split at the point farthest from the first one so both halves are well conditioned.
+    p0 = np.array(pts[0], float)
+    far = max(range(len(pts)), key=lambda i: (pts[i][0] - p0[0]) ** 2 + (pts[i][1] - p0[1]) ** 2)
+    a = _dp(pts[: far + 1], eps)
+    b = _dp(pts[far:] + [pts[0]], eps)
+    return a[:-1] + b[:-1]
+
+
+def polygon_area(poly):
+    s = 0.0
+    for i in range(len(poly)):
+        x1, y1 = poly[i]
+        x2, y2 = poly[(i + 1) % len(poly)]
+        s += x1 * y2 - x2 * y1
+    return abs(s) * 0.5
+
+
+def trace_polygon(img, max_points=40):
+    """Hit polygon of a sprite in its own pixel coordinates (y down), following its opaque
+    pixels. Parts that are not connected (a bunch of cherries) are joined by growing the mask
+    just enough to make one piece; specks below 1% of the area are ignored."""
+    mask = opaque_mask(img)
+    pad = 16
+    h, w = mask.shape
+    big = np.zeros((h + 2 * pad, w + 2 * pad), dtype=bool)
+    big[pad:pad + h, pad:pad + w] = mask
+    total = int(mask.sum())
+    comp = None
+    for k in range(0, 15):
+        m = _fill_holes(_dilate(big, k))
+        labels, sizes = _components(m)
+        keep = [i for i in range(1, len(sizes)) if sizes[i] >= 0.01 * max(total, 1)]
+        if len(keep) == 1 or k == 14:
+            j = max(range(1, len(sizes)), key=lambda i: sizes[i])
+            comp = labels == j
+            break
+    pts = _trace(comp)
+    eps = 1.0
+    poly = simplify_closed(pts, eps)
+    while len(poly) > max_points:
+        eps *= 1.3
+        poly = simplify_closed(pts, eps)
+    # Pixel centres -> pixel-edge coordinates, a half pixel outward is close enough: keep centres
+    # but shift by the padding.
+    return [(x - pad + 0.5, y - pad + 0.5) for x, y in poly]
+
+
+def rasterise_polygon(poly, size):
+    im = Image.new("L", size, 0)
+    ImageDraw.Draw(im).polygon([tuple(p) for p in poly], fill=255, outline=255)
+    return np.asarray(im) > 0

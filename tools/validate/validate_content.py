@@ -1,0 +1,508 @@
+#!/usr/bin/python3
+"""Checks the shipped scene bundles and level tables against the rules the game relies on.
+
+    validate_content.py --data BUILD/data [--sheets DIR] [--contents content/data/crimescenes_contents.json]
+
+Prints one line per problem, "<file>: <field>: <what is wrong>", and exits 1 when there is any.
+With --sheets it also writes a contact sheet per scene: the picture as the game draws it, with
+every hit polygon drawn over it (one colour per level pattern) and the item names.
+
+Rules checked for every scene bundle:
+  - the file is a well-formed bundle (sizes, offsets, indices, the scene manager on the root);
+  - every hidden item is named "<item>_item01_diff{d}_layout_{l}" or "<item>_silhouette_{d}_{l}",
+    its itemName is that plain lower-case item, and item names are unique within the scene;
+  - the "contents" lists name exactly the patterns present, and each pattern, matched the way the
+    game matches it (substring of the lower-cased object name), picks 3 to 10 items;
+  - every item is fully inside the picture, at most half covered by pieces drawn above it, big
+    enough to tap at the default zoom, and its hit polygon matches its pixels;
+  - items of one level do not overlap each other's hit areas.
+Rules checked for the level tables: see check_levels().
+"""
+import argparse
+import io
+import json
+import os
+import re
+import sys
+
+import numpy as np
+from PIL import Image, ImageDraw, ImageFont
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scenes"))
+from bundlefile import BundleError, read_bundle  # noqa: E402
+
+PANEL_SLOTS = 10
+MIN_ITEMS = 3
+MAX_COVER = 0.5
+# A comfortable target at the default zoom: the whole 1024-unit width fills a 1920-pixel-wide
+# screen, so one world unit is about 1.9 screen pixels. The hit area must be at least 625 square
+# units (a 25 x 25 unit patch, about 47 x 47 screen pixels, the usual 44-point touch target) and
+# hold a solid 12-unit core (no hair-thin items).
+MIN_HIT_AREA = 625.0
+MIN_CORE_UNITS = 12
+POLY_RECALL = 0.88      # share of the item's opaque pixels inside its polygon
+POLY_PRECISION = 0.72   # share of the polygon covered by the item's pixels
+MODES = ("standart", "bomb", "silhouette")
+STD_RE = re.compile(r"^([a-z0-9]+)_item01_diff(\d+)_layout_(\d+)$")
+SIL_RE = re.compile(r"^([a-z0-9]+)_silhouette_(\d+)_(\d+)$")
+
+
+class Report:
+    def __init__(self):
+        self.problems = []
+
+    def bad(self, file, field, msg):
+        self.problems.append("%s: %s: %s" % (file, field, msg))
+
+
+def std_pattern(d, l):
+    return "_item01_diff%d_layout_%d" % (d, l)
+
+
+def sil_pattern(d, l):
+    return "_silhouette_%d_%d" % (d, l)
+
+
+def matching(items, pattern):
+    return [it for it in items if pattern in it["node"]["name"].lower()]
+
+
+def fill_holes(mask):
+    h, w = mask.shape
+    im = Image.new("L", (w + 2, h + 2), 0)
+    im.paste(Image.fromarray(mask.astype(np.uint8) * 255), (1, 1))
+    ImageDraw.floodfill(im, (0, 0), 128)
+    return np.asarray(im)[1:-1, 1:-1] != 128
+
+
+def poly_area(poly):
+    s = 0.0
+    for i in range(len(poly)):
+        x1, y1 = poly[i]
+        x2, y2 = poly[(i + 1) % len(poly)]
+        s += x1 * y2 - x2 * y1
+    return abs(s) * 0.5
+
+
+class Scene:
+    """A bundle read back and laid out in picture pixels (y down), as the game draws it."""
+
+    def __init__(self, path, report):
+        self.path = path
+        self.file = os.path.relpath(path)
+        self.report = report
+        self.ok = False
+        try:
+            self.header, self.blobs = read_bundle(path)
+        except (OSError, BundleError) as e:
+            report.bad(self.file, "file", str(e))
+            return
+        h = self.header
+        self.ppu = h.get("pixelsPerUnit", 1)
+        self.w, self.h = h.get("sceneWidth", 0), h.get("sceneHeight", 0)
+        self.pw, self.ph = int(self.w * self.ppu), int(self.h * self.ppu)
+        nodes, sprites = h.get("nodes", []), h.get("sprites", [])
+        if not nodes or nodes[0].get("parent") != -1:
+            report.bad(self.file, "nodes[0]", "the root node must come first with parent -1")
+            return
+        for i, n in enumerate(nodes):
+            if i and not (0 <= n.get("parent", -2) < i):
+                report.bad(self.file, "nodes[%d].parent" % i, "must name an earlier node")
+                return
+            si = n.get("sprite", -1)
+            if si != -1 and not (0 <= si < len(sprites)):
+                report.bad(self.file, "nodes[%d].sprite" % i, "index %d out of range" % si)
+                return
+            poly = n.get("polygon")
+            if poly is not None and not (3 <= len(poly) <= 64):
+                report.bad(self.file, "nodes[%d].polygon" % i, "%d points (3..64 allowed)" % len(poly))
+        for i, s in enumerate(sprites):
+            if not (0 <= s.get("blob", -1) < len(self.blobs)):
+                report.bad(self.file, "sprites[%d].blob" % i, "index out of range")
+                return
+        mgr = [c for c in nodes[0].get("components", []) if c.get("type") == "HOGameSceneManager"]
+        if len(mgr) != 1:
+            report.bad(self.file, "nodes[0].components", "the root must carry one HOGameSceneManager")
+            return
+        self.mgr = mgr[0]
+        for field in ("hiddenItems", "passiveItems", "patchItems"):
+            for idx in self.mgr.get(field, []):
+                if not (0 <= idx < len(nodes)):
+                    report.bad(self.file, "HOGameSceneManager.%s" % field, "node index %d out of range" % idx)
+                    return
+        self.nodes, self.sprites = nodes, sprites
+        self._images = {}
+        self.items = []
+        for idx in self.mgr.get("hiddenItems", []):
+            n = nodes[idx]
+            comp = [c for c in n.get("components", []) if c.get("type") == "HOGameHiddenItem"]
+            if not comp:
+                report.bad(self.file, "nodes[%d]" % idx, "listed as hidden item but has no HOGameHiddenItem")
+                continue
+            self.items.append({"index": idx, "node": n, "comp": comp[0]})
+        self.ok = True
+
+    def image(self, si):
+        if si not in self._images:
+            self._images[si] = Image.open(io.BytesIO(self.blobs[self.sprites[si]["blob"]])).convert("RGBA")
+        return self._images[si]
+
+    def world(self, idx):
+        """World position of a node (the scenes are flat: translations only)."""
+        x = y = 0.0
+        while idx != -1:
+            n = self.nodes[idx]
+            x += n["pos"][0]
+            y += n["pos"][1]
+            idx = n.get("parent", -1)
+        return x, y
+
+    def placement(self, idx):
+        """(image, top-left x, top-left y) in picture pixels of a node with a sprite."""
+        n = self.nodes[idx]
+        img = self.image(n["sprite"])
+        sp = self.sprites[n["sprite"]]
+        cx, cy = self.world(idx)
+        piv = sp.get("pivot", [0.5, 0.5])
+        x = cx * self.ppu - img.size[0] * piv[0]
+        y = (self.h - cy) * self.ppu - img.size[1] * (1 - piv[1])
+        return img, int(round(x)), int(round(y))
+
+    def draw_order(self):
+        idx = [i for i, n in enumerate(self.nodes) if n.get("sprite", -1) != -1 and n.get("active", True)]
+        return sorted(idx, key=lambda i: (self.nodes[i].get("sortOrder", 0), i))
+
+    def compose(self):
+        pic = Image.new("RGBA", (self.pw, self.ph), (0, 0, 0, 255))
+        for i in self.draw_order():
+            img, x, y = self.placement(i)
+            pic.alpha_composite(img, (x, y)) if x >= 0 and y >= 0 else pic.paste(img, (x, y), img)
+        return pic
+
+    def poly_pixels(self, idx):
+        """Hit polygon of a node in picture pixels."""
+        cx, cy = self.world(idx)
+        return [((cx + px) * self.ppu, (self.h - (cy + py)) * self.ppu) for px, py in self.nodes[idx]["polygon"]]
+
+
+def check_scene(sc, rep):
+    f = sc.file
+    name = os.path.basename(sc.path)
+    if sc.header.get("name") != name:
+        rep.bad(f, "name", "is %r, the file is %r" % (sc.header.get("name"), name))
+    seen = {}
+    for it in sc.items:
+        n, c = it["node"], it["comp"]
+        m = STD_RE.match(n["name"]) or SIL_RE.match(n["name"])
+        fld = "nodes[%d]" % it["index"]
+        if not m:
+            rep.bad(f, fld + ".name", "%r does not carry a level pattern" % n["name"])
+            continue
+        it["pattern"] = ("silhouette" if SIL_RE.match(n["name"]) else "standart", int(m.group(2)), int(m.group(3)))
+        if c.get("itemName") != m.group(1):
+            rep.bad(f, fld + ".itemName", "%r differs from the object name's item %r" % (c.get("itemName"), m.group(1)))
+        if c.get("itemName", "") != c.get("itemName", "").lower():
+            rep.bad(f, fld + ".itemName", "must be lower case")
+        if c.get("itemName") in seen:
+            rep.bad(f, fld + ".itemName", "%r also names nodes[%d]; a player could not tell them apart" % (
+                c.get("itemName"), seen[c.get("itemName")]))
+        seen[c.get("itemName")] = it["index"]
+        if "polygon" not in n or "sprite" not in n:
+            rep.bad(f, fld, "a hidden item needs a sprite and a hit polygon")
+            it["pattern"] = None
+    present_std = sorted({(d, l) for it in sc.items if it.get("pattern") and it["pattern"][0] == "standart"
+                          for d, l in [it["pattern"][1:]]})
+    present_sil = sorted({(d, l) for it in sc.items if it.get("pattern") and it["pattern"][0] == "silhouette"
+                          for d, l in [it["pattern"][1:]]})
+    contents = sc.header.get("contents", {})
+    listed_std = sorted(tuple(p) for p in contents.get("pairs", []))
+    listed_sil = sorted(tuple(p) for p in contents.get("silhouettePairs", []))
+    if listed_std != present_std:
+        rep.bad(f, "contents.pairs", "lists %s but the items carry %s" % (listed_std, present_std))
+    if listed_sil != present_sil:
+        rep.bad(f, "contents.silhouettePairs", "lists %s but the items carry %s" % (listed_sil, present_sil))
+    levels = [(std_pattern(d, l), (d, l)) for d, l in present_std] + [(sil_pattern(d, l), (d, l)) for d, l in present_sil]
+    for pattern, pair in levels:
+        got = matching([it for it in sc.items], pattern)
+        if not (MIN_ITEMS <= len(got) <= PANEL_SLOTS):
+            rep.bad(f, "pattern %s" % pattern, "matches %d items (%d..%d allowed)" % (len(got), MIN_ITEMS, PANEL_SLOTS))
+    check_fairness(sc, rep, levels)
+    return {"pairs": [list(p) for p in present_std], "silhouettePairs": [list(p) for p in present_sil],
+            "items": {pattern: [it["comp"]["itemName"] for it in matching(sc.items, pattern)] for pattern, _ in levels}}
+
+
+def check_fairness(sc, rep, levels):
+    f = sc.file
+    order = sc.draw_order()
+    rank = {i: k for k, i in enumerate(order)}
+    placed = {i: sc.placement(i) for i in order}
+    masks = {i: np.asarray(img.getchannel("A")) >= 128 for i, (img, _, _) in placed.items()}
+    polymasks = {}
+    for it in sc.items:
+        idx = it["index"]
+        if it.get("pattern") is None or idx not in placed:
+            continue
+        fld = "%s (nodes[%d])" % (it["node"]["name"], idx)
+        img, x, y = placed[idx]
+        w, h = img.size
+        if x < 0 or y < 0 or x + w > sc.pw or y + h > sc.ph:
+            rep.bad(f, fld, "not fully inside the picture")
+        m = masks[idx]
+        area = int(m.sum())
+        if area == 0:
+            rep.bad(f, fld, "has no visible pixels")
+            continue
+        covered = np.zeros_like(m)
+        for j in order[rank[idx] + 1:]:
+            img2, x2, y2 = placed[j]
+            x0, y0, x1, y1 = max(x, x2), max(y, y2), min(x + w, x2 + img2.size[0]), min(y + h, y2 + img2.size[1])
+            if x1 > x0 and y1 > y0:
+                covered[y0 - y:y1 - y, x0 - x:x1 - x] |= masks[j][y0 - y2:y1 - y2, x0 - x2:x1 - x2]
+        cov = float((covered & m).sum()) / area
+        if cov > MAX_COVER:
+            rep.bad(f, fld, "%.0f%% covered by pieces drawn above it (at most %.0f%%)" % (cov * 100, MAX_COVER * 100))
+        poly = sc.poly_pixels(idx)
+        pm_img = Image.new("L", (sc.pw, sc.ph), 0)
+        ImageDraw.Draw(pm_img).polygon(poly, fill=255)
+        pm_full = np.asarray(pm_img) > 0
+        polymasks[idx] = pm_full
+        x0, y0 = max(0, x), max(0, y)
+        pm = np.zeros_like(m)
+        sub = pm_full[y0:y + h, x0:x + w]
+        pm[y0 - y:y0 - y + sub.shape[0], x0 - x:x0 - x + sub.shape[1]] = sub
+        inter = float((pm & m).sum())
+        recall = inter / area
+        # The inside of a closed outline belongs to the object even where the drawing leaves
+        # it transparent (a line-art hat), so precision is measured against the filled shape.
+        filled = fill_holes(m)
+        precision = float((pm & filled).sum()) / max(1.0, float(pm_full.sum()))
+        if recall < POLY_RECALL or precision < POLY_PRECISION:
+            rep.bad(f, fld + ".polygon", "does not match the pixels (covers %.0f%% of them, %.0f%% of it is the item)" % (
+                recall * 100, precision * 100))
+        hit_area = poly_area(it["node"]["polygon"])
+        core = Image.fromarray(filled.astype(np.uint8) * 255).filter(
+            __import__("PIL.ImageFilter", fromlist=["MinFilter"]).MinFilter(MIN_CORE_UNITS * sc.ppu + 1))
+        if hit_area < MIN_HIT_AREA or not np.asarray(core).any():
+            rep.bad(f, fld, "too small to tap at the default zoom (hit area %.0f units^2, needs %.0f and a %d-unit core)" % (
+                hit_area, MIN_HIT_AREA, MIN_CORE_UNITS))
+    for pattern, _ in levels:
+        group = [it["index"] for it in matching(sc.items, pattern) if it["index"] in polymasks]
+        for a in range(len(group)):
+            for b in range(a + 1, len(group)):
+                n = int((polymasks[group[a]] & polymasks[group[b]]).sum())
+                if n:
+                    rep.bad(f, "pattern %s" % pattern, "hit areas of %s and %s overlap (%d px)" % (
+                        sc.nodes[group[a]]["name"], sc.nodes[group[b]]["name"], n))
+
+
+COLOURS = [(230, 60, 60), (40, 170, 230), (250, 200, 40), (90, 200, 90), (200, 90, 220), (250, 140, 40),
+           (240, 240, 240), (20, 220, 200), (255, 110, 180), (150, 150, 255)]
+
+
+def contact_sheet(sc, info, path):
+    pic = sc.compose().convert("RGB")
+    over = Image.new("RGBA", pic.size, (0, 0, 0, 0))
+    d = ImageDraw.Draw(over)
+    try:
+        font = ImageFont.truetype("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 18)
+    except OSError:
+        font = ImageFont.load_default()
+    patterns = list(info["items"].keys())
+    for it in sc.items:
+        pat = [p for p in patterns if p in it["node"]["name"]]
+        col = COLOURS[patterns.index(pat[0]) % len(COLOURS)] if pat else (255, 0, 0)
+        poly = sc.poly_pixels(it["index"])
+        d.polygon(poly, outline=col + (255,), width=3)
+        d.polygon(poly, fill=col + (40,))
+        x = min(p[0] for p in poly)
+        y = min(p[1] for p in poly)
+        d.text((x, y - 20), it["comp"]["itemName"], fill=col + (255,), font=font, stroke_width=2, stroke_fill=(0, 0, 0, 255))
+    legend_y = 10
+    for k, p in enumerate(patterns):
+        d.text((10, legend_y), "%s: %d" % (p, len(info["items"][p])), fill=COLOURS[k % len(COLOURS)] + (255,), font=font,
+               stroke_width=2, stroke_fill=(0, 0, 0, 255))
+        legend_y += 22
+    pic = Image.alpha_composite(pic.convert("RGBA"), over).convert("RGB")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    pic.save(path, optimize=False)
+    sc.compose().convert("RGB").resize((1024, 768), Image.LANCZOS).save(path.replace(".png", "_picture.png"))
+
+
+# ---------------------------------------------------------------------------------------------
+# Level tables
+
+INT_FIELDS = ("diff", "layout", "time", "tutortimer", "tutorhint", "tutorbomb", "tutorsilhouette", "tutorswipe")
+TEXT_FIELDS = ("scene", "mode", "tutorhintitem")
+FLAGS = ("tutortimer", "tutorhint", "tutorbomb", "tutorsilhouette", "tutorswipe")
+DEFAULTS = {"lvl": 0, "diff": 0, "layout": 0, "time": -1, "scene": "", "mode": "", "tutorhintitem": "", "bombindx": -1,
+            "tutorItem": "", **{f: 0 for f in FLAGS}}
+
+
+def effective(rec, cohort):
+    """The record as a player of cohort 'A', 'B' or 'C' sees it with the level variants on."""
+    out = {}
+    for k, dflt in DEFAULTS.items():
+        base = rec.get(k, dflt)
+        if cohort != "A" and k in INT_FIELDS + TEXT_FIELDS:
+            v = rec.get("%s_%s" % (k, cohort), "" if k in TEXT_FIELDS else -1)
+            if v not in ("", -1):
+                base = v
+        out[k] = base
+    return out
+
+
+def _load_json(path, rep, field="file"):
+    rel = os.path.relpath(path)
+    try:
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+    except OSError as e:
+        rep.bad(rel, field, "cannot be read: %s" % e)
+        return None
+    try:
+        return json.loads(re.sub(r"\n+", "", text))
+    except json.JSONDecodeError as e:
+        rep.bad(rel, field, "is not valid JSON: %s" % e)
+        return None
+
+
+def check_levels(data_dir, scenes, rep):
+    """Every level 1..300 exists once in its block; each cohort's view of it names an existing
+    scene, a known mode and a pair that scene holds; tutorial names exist in the level; bomb
+    indexes are in range; the base table only draws what every scene holds."""
+    diffs = os.path.join(data_dir, "diffs")
+    types = {k: (str if k in TEXT_FIELDS + ("tutorItem",) else int) for k in DEFAULTS}
+    for start in range(1, 301, 50):
+        path = os.path.join(diffs, "LevelSettings_%d_%d.json" % (start, start + 49))
+        rel = os.path.relpath(path)
+        doc = _load_json(path, rep)
+        if doc is None:
+            continue
+        recs = doc.get("LevelsDiff")
+        if not isinstance(recs, list):
+            rep.bad(rel, "LevelsDiff", "missing or not a list")
+            continue
+        lvls = [r.get("lvl") for r in recs]
+        for n in range(start, start + 50):
+            if lvls.count(n) != 1:
+                rep.bad(rel, "LevelsDiff", "level %d appears %d times" % (n, lvls.count(n)))
+        for i, r in enumerate(recs):
+            fld = "LevelsDiff[%d] (lvl %s)" % (i, r.get("lvl"))
+            for k, v in r.items():
+                base = k[:-2] if k.endswith(("_B", "_C")) else k
+                if base in types and not isinstance(v, types[base]) or isinstance(v, bool):
+                    rep.bad(rel, "%s.%s" % (fld, k), "has the wrong type (%r)" % (v,))
+            for cohort in ("A", "B", "C"):
+                check_record(effective(r, cohort), cohort, scenes, rep, rel, fld)
+    path = os.path.join(diffs, "LevelSettingsBase.json")
+    rel = os.path.relpath(path)
+    base = _load_json(path, rep)
+    if base is None:
+        return
+    names = base.get("SceneNames") or []
+    pairs = base.get("Diffs") or []
+    modes = base.get("Modes") or []
+    if not names or not pairs or not modes:
+        rep.bad(rel, "SceneNames/Diffs/Modes", "all three lists must be non-empty")
+    for s in names:
+        sc = scenes.get(s.lower())
+        if sc is None:
+            rep.bad(rel, "SceneNames", "scene %r has no bundle" % s)
+            continue
+        for p in pairs:
+            dl = (p.get("diff", 0), p.get("layout", 0))
+            if list(dl) not in sc["pairs"]:
+                rep.bad(rel, "Diffs", "scene %r has no items for diff %d layout %d" % (s, *dl))
+            if p.get("silhouette", 0) == 1 and list(dl) not in sc["silhouettePairs"]:
+                rep.bad(rel, "Diffs", "scene %r has no silhouette set for diff %d layout %d" % (s, *dl))
+    if any(m.get("mode") == "silhouette" for m in modes) and not any(p.get("silhouette", 0) == 1 for p in pairs):
+        rep.bad(rel, "Diffs", "the silhouette mode is drawn but no pair is flagged silhouette")
+    for m in modes:
+        if m.get("mode") not in MODES:
+            rep.bad(rel, "Modes", "unknown mode %r" % m.get("mode"))
+        if not (0 < m.get("timeMin", 0) <= m.get("timeMax", 0)):
+            rep.bad(rel, "Modes", "mode %r needs 0 < timeMin <= timeMax" % m.get("mode"))
+
+
+def check_record(r, cohort, scenes, rep, rel, fld):
+    fld = "%s [cohort %s]" % (fld, cohort)
+    sc = scenes.get(r["scene"].lower())
+    if sc is None:
+        rep.bad(rel, fld + ".scene", "scene %r has no bundle" % r["scene"])
+        return
+    if r["mode"] not in MODES:
+        rep.bad(rel, fld + ".mode", "unknown mode %r" % r["mode"])
+        return
+    if r["mode"] == "silhouette":
+        pattern = sil_pattern(r["diff"], r["layout"])
+    else:
+        pattern = std_pattern(r["diff"], r["layout"])
+    names = sc["items"].get(pattern)
+    if names is None:
+        rep.bad(rel, fld, "scene %r holds no %s items for diff %d layout %d" % (r["scene"], r["mode"], r["diff"], r["layout"]))
+        return
+    if r["time"] < 0 and r["lvl"] != 0:
+        pass  # the mode's configured time applies
+    if r["tutorItem"] and r["tutorItem"].lower() not in names:
+        rep.bad(rel, fld + ".tutorItem", "%r is not an item of this level" % r["tutorItem"])
+    if r["tutorhint"] == 1 and r["tutorhintitem"] not in names:
+        rep.bad(rel, fld + ".tutorhintitem", "%r is not an item of this level" % r["tutorhintitem"])
+    if r["tutorbomb"] == 1 and r["mode"] != "bomb":
+        rep.bad(rel, fld + ".tutorbomb", "the bomb lesson needs a bomb level")
+    if r["tutorsilhouette"] == 1 and r["mode"] != "silhouette":
+        rep.bad(rel, fld + ".tutorsilhouette", "the silhouette lesson needs a silhouette level")
+    if r["mode"] == "bomb":
+        # The third panel slot never carries the bomb, so one item fewer can.
+        candidates = len(names) - 1 if len(names) >= 3 else len(names)
+        if not (-1 <= r["bombindx"] < candidates):
+            rep.bad(rel, fld + ".bombindx", "%d is out of range (%d candidates)" % (r["bombindx"], candidates))
+    if r["lvl"] == 1:
+        if len(names) < 3 or "wateringcan" not in names:
+            rep.bad(rel, fld, "level 1 needs at least three items, one of them the wateringcan")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--data", required=True, help="the built data folder")
+    ap.add_argument("--sheets", help="folder for the contact sheets")
+    ap.add_argument("--contents", help="the committed crimescenes_contents.json to compare")
+    ap.add_argument("--min-scenes", type=int, default=8)
+    a = ap.parse_args()
+    rep = Report()
+    bdir = os.path.join(a.data, "bundles", "crimescenes")
+    names = sorted(os.listdir(bdir)) if os.path.isdir(bdir) else []
+    names = [n for n in names if not n.endswith(".tmp")]
+    if len(names) < a.min_scenes:
+        rep.bad(os.path.relpath(bdir), "scenes", "%d scene bundles, at least %d expected" % (len(names), a.min_scenes))
+    scenes = {}
+    for n in names:
+        sc = Scene(os.path.join(bdir, n), rep)
+        if not sc.ok:
+            continue
+        info = check_scene(sc, rep)
+        scenes[n] = info
+        if a.sheets:
+            contact_sheet(sc, info, os.path.join(a.sheets, n + ".png"))
+    if a.contents:
+        doc = _load_json(a.contents, rep)
+        if doc is not None:
+            listed = doc.get("scenes", {})
+            for n, info in scenes.items():
+                want = {"pairs": info["pairs"], "silhouettePairs": info["silhouettePairs"]}
+                got = listed.get(n)
+                if got is None or sorted(map(tuple, got.get("pairs", []))) != sorted(map(tuple, want["pairs"])) or \
+                        sorted(map(tuple, got.get("silhouettePairs", []))) != sorted(map(tuple, want["silhouettePairs"])):
+                    rep.bad(os.path.relpath(a.contents), "scenes.%s" % n, "does not match the bundle's contents")
+            for n in listed:
+                if n not in scenes:
+                    rep.bad(os.path.relpath(a.contents), "scenes.%s" % n, "names a scene without a bundle")
+    check_levels(a.data, scenes, rep)
+    for p in rep.problems:
+        print(p)
+    total = sum(len(i["items"]) for i in scenes.values())
+    print("validate_content: %d scenes, %d level patterns, %d problems" % (len(scenes), total, len(rep.problems)))
+    return 1 if rep.problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

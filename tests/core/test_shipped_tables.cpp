@@ -61,6 +61,10 @@ TEST_F(ShippedTables, AuthoredLevelBlocks) {
       EXPECT_TRUE(IsModeName(rec->mode)) << path << ": level " << rec->lvl << " mode '" << rec->mode << "'";
       for (const auto* variant : {&rec->mode_B, &rec->mode_C})
         EXPECT_TRUE(variant->empty() || IsModeName(*variant)) << path << ": level " << rec->lvl;
+      // The authored pair must have something to find in its scene (when the contents know it).
+      const auto holds = LevelSettings::SceneHoldsPair(rec->scene, korvix::ModeFromName(rec->mode), rec->diff, rec->layout);
+      EXPECT_NE(holds, std::optional<bool>(false))
+          << path << ": level " << rec->lvl << " " << rec->scene << " " << rec->mode << " " << rec->diff << "/" << rec->layout;
     }
   }
   if (shipped == 0) GTEST_SKIP() << "no level table shipped yet";

@@ -179,6 +179,11 @@ void GlobalGameData::SetLevel(int32_t value) {
   OnLevelChangedEvent.Invoke(level);
 }
 
+void GlobalGameData::LevelIncrease() { SetLevel(SaturatingAdd(level, 1)); }
+void GlobalGameData::StarsScoreIncrease(int32_t addValue) { SetStarsScore(SaturatingAdd(mStarsScore, addValue)); }
+void GlobalGameData::IncreaseBoosterHint(int32_t addVal) { SetBoosterHintCount(SaturatingAdd(boosterHintCount, addVal)); }
+void GlobalGameData::IncreaseLifeCount(int32_t addval) { SetLifeCount(SaturatingAdd(mLifeCount, addval)); }
+
 void GlobalGameData::SetStarsScore(int32_t value) {
   if (value == mStarsScore) return;
   mStarsScore = value;

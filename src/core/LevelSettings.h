@@ -101,8 +101,11 @@ class LevelSettings {
   static std::optional<bool> SceneHoldsPair(const std::string& scene, ModeTypes mode, int32_t diff, int32_t layout);
 
   // JSON text to records; null after logging "[LevelsData::CreateFromJSON] Wrong json format!!!".
-  static std::shared_ptr<LevelSettings> CreateLevelSettingsFromJSON(const std::string& jsonString);
-  static std::shared_ptr<LevelSettingsBase> CreateLevelSettingsBaseFromJSON(const std::string& jsonString);
+  // `source` names the file in the log line.
+  static std::shared_ptr<LevelSettings> CreateLevelSettingsFromJSON(const std::string& jsonString,
+                                                                    const std::string& source = "");
+  static std::shared_ptr<LevelSettingsBase> CreateLevelSettingsBaseFromJSON(const std::string& jsonString,
+                                                                            const std::string& source = "");
   // nullopt (logged) when the text does not map.
   static std::optional<SceneContents> CreateSceneContentsFromJSON(const std::string& jsonString);
 

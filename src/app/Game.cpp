@@ -1,20 +1,91 @@
 #include "app/Game.h"
 
-#include <cstdio>
-#include <memory>
+#include <fmt/format.h>
 
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/Demo.h"
 #include "platform/App.h"
 #include "platform/Log.h"
+#include "platform/Services.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/sdl/SdlBackend.h"
 
 namespace seekwell {
+namespace {
+
+// Frames of a headless run or a screenshot when --frames is not given (a window runs until
+// it is closed).
+constexpr int kDefaultScriptedFrames = 120;
+
+// SDL unless --headless; without any window to be had the game still runs, headless.
+std::unique_ptr<platform::Backend> MakeBackend(const CommandLineOptions& opt) {
+  const int width = opt.windowWidth > 0 ? opt.windowWidth : 1280;
+  const int height = opt.windowHeight > 0 ? opt.windowHeight : 720;
+  if (!opt.headless) {
+    platform::sdl::SdlBackendOptions o;
+    o.width = width;
+    o.height = height;
+    o.fullscreen = opt.fullscreen;
+    o.dataDir = opt.dataDir;
+    if (opt.screenshot) {
+      // A scripted picture: exact steps, the last frame kept for the file.
+      o.fixedStep = 1.0 / 60.0;
+      o.keepFrames = true;
+    }
+    try {
+      return std::make_unique<platform::sdl::SdlBackend>(o);
+    } catch (const std::exception& e) {
+      platform::Log::Error(std::string("[Seekwell] no window (") + e.what() + "): running headless");
+    }
+  }
+  return std::make_unique<platform::HeadlessBackend>(1.0 / 60.0, width, height);
+}
+
+}  // namespace
 
 int RunGame(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  platform::Log::Info("[Seekwell] no window yet: running the headless game loop");
-  platform::App app(std::make_unique<platform::HeadlessBackend>());
-  return app.Run(60);
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+  const CommandLineResult parsed = ParseCommandLine(args, platform::ExecutableDirectory());
+  if (!parsed.ok) {
+    std::fprintf(stderr, "seekwell: %s\n(try --help)\n", parsed.error.c_str());
+    return 2;
+  }
+  const CommandLineOptions& opt = parsed.options;
+  if (opt.help) {
+    std::fputs(CommandLineUsage().c_str(), stdout);
+    return 0;
+  }
+
+  // Persistent data folder and the log file in it. A folder that cannot be made is reported
+  // and the game runs on with its preferences in memory.
+  const std::string saveDir = opt.saveDir.value_or(platform::DefaultPersistentDataPath());
+  std::string why;
+  if (platform::EnsureDirectory(saveDir, &why)) platform::Log::OpenFile(saveDir);
+  else platform::Log::Error(fmt::format("[Seekwell] cannot use the save folder {}: {}", saveDir, why));
+
+  auto clock = std::make_unique<platform::SystemClock>();
+  if (opt.now) clock->StartAt(*opt.now);
+  platform::ServicesConfig cfg{opt.dataDir, saveDir, opt.seed.value_or(0), opt.seed.has_value()};
+  platform::Services services(std::move(cfg), std::move(clock));
+  platform::Log::Info(fmt::format("[Seekwell] data: {}  save: {}  seed: {}  now: {}", opt.dataDir, saveDir,
+                                  services.Seed(), platform::FormatIso8601(services.clock().Now())));
+
+  platform::App app(MakeBackend(opt));
+  if (opt.demo) BuildDemo(app);
+  int frames = opt.frames.value_or(0);
+  if (!opt.frames && (opt.screenshot || app.backend().IsHeadless())) frames = kDefaultScriptedFrames;
+  if (app.backend().IsHeadless()) platform::Log::Info(fmt::format("[Seekwell] running {} headless frames", frames));
+  int rc = app.Run(static_cast<uint64_t>(frames));
+  if (opt.screenshot && !app.backend().SaveScreenshot(*opt.screenshot)) rc = rc ? rc : 1;
+  if (!services.prefs().Save()) platform::Log::Warn("[Seekwell] the last save of the preferences failed");
+  platform::Log::CloseFile();
+  return rc;
 }
 
 }  // namespace seekwell

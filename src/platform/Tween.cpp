@@ -37,32 +37,41 @@ class TweenNode {
  public:
   virtual ~TweenNode() = default;
 
-  // Settings.
+  // Hot state first, so that updating a plain tween touches as few cache lines as possible.
+  double time = 0;
   double duration = 0, delay = 0;
+  double invDuration = 0;  // 1 / duration (0 for zero-length), for the value nodes
+  double passLocal = 0;
+  double timeScale = 1;
+  int pass = 0;
   int loops = 1;
   LoopType loopType = LoopType::Restart;
   Ease ease = Ease::OutQuad;
   float overshoot = kDefaultOvershoot;
-  bool realTime = false;
-  double timeScale = 1;
-  bool autoKill = true;
-  bool relative = false;
-  std::shared_ptr<const LifeToken> linkToken;
-  const void* linkTarget = nullptr;
-  std::function<void()> onStart, onUpdate, onStep, onComplete, onKill;
-  TweenNode* parent = nullptr;  // the sequence holding this node (it owns us)
-
-  // State.
-  double time = 0;
-  int pass = 0;
-  double passLocal = 0;
-  bool passFresh = true;  // nothing of the current pass has been applied yet
+  bool passFresh = true;   // nothing of the current pass has been applied yet
   bool atPassEnd = false;  // the current pass ended; the next begins once time moves on
   bool started = false, complete = false, killed = false, paused = false;
   bool updating = false;  // the root is inside Goto (callbacks are running)
-  bool pendingComplete = false, pendingKill = false, pendingRestart = false;
+  bool pendingComplete = false, pendingKill = false, pendingRestart = false, pendingPause = false;
+  bool realTime = false;
+  bool autoKill = true;
+  bool relative = false;
+  bool isSequence = false;
+  TweenNode* parent = nullptr;  // the sequence holding this node (it owns us)
+  std::shared_ptr<const LifeToken> linkToken;
+  const void* linkTarget = nullptr;
 
-  virtual bool IsSequence() const { return false; }
+  // Callbacks live apart: most tweens have none or one.
+  struct Callbacks {
+    std::function<void()> onStart, onUpdate, onStep, onComplete, onKill;
+  };
+  std::unique_ptr<Callbacks> callbacks;
+  Callbacks& Cb() {
+    if (!callbacks) callbacks = std::make_unique<Callbacks>();
+    return *callbacks;
+  }
+
+  bool IsSequence() const { return isSequence; }
 
   double FullDuration() const { return loops < 0 ? kInfinity : delay + duration * loops; }
   TweenNode* Root() {
@@ -74,7 +83,11 @@ class TweenNode {
   bool PassForward(int p) const { return loopType != LoopType::Yoyo || (p % 2) == 0; }
   bool Locked() const { return started || parent != nullptr; }
 
-  virtual bool LinksAlive() const { return !linkToken || linkToken->alive; }
+  bool LinksAlive() const {
+    if (linkToken && !linkToken->alive) return false;
+    return !isSequence || NestedLinksAlive();
+  }
+  virtual bool NestedLinksAlive() const { return true; }
   virtual bool LinkedTo(const void* target) const { return target && linkTarget == target; }
   // Captures the start values (called once, when the node first starts).
   virtual void Startup() {}
@@ -88,12 +101,14 @@ class TweenNode {
   // Plays from the end value to the current value (value tweens only).
   virtual bool MakeFrom() { return false; }
   virtual void MarkKilled() { killed = true; }
-  virtual void ReleaseFunctions() { onStart = onUpdate = onStep = onComplete = onKill = nullptr; }
+  virtual void ReleaseFunctions() { callbacks.reset(); }
 
-  bool Fire(std::function<void()>& fn) {
-    if (fn) {
+  using Slot = std::function<void()> Callbacks::*;
+  bool Fire(Slot slot) {
+    if (callbacks && callbacks.get()->*slot) {
+      // A copy runs, so that the callback may replace itself (or be released) while running.
+      std::function<void()> fn = callbacks.get()->*slot;
       fn();
-      return !RootKilled();
     }
     return !RootKilled();
   }
@@ -115,7 +130,23 @@ class TweenNode {
   // One update of a root by dt seconds.
   void Step(double dt) {
     updating = true;
-    Goto(time + dt, true);
+    double t = time + dt;
+    // Common case: well inside the current pass of a started tween.
+    if (started && !passFresh && !atPassEnd && duration > 0 && t > delay) {
+      double local = t - delay - pass * duration;
+      if (local > passLocal && local + kEps < duration) {
+        time = t;
+        if (ApplyPass(passLocal, local, PassForward(pass), false, true)) {
+          passLocal = local;
+          passFresh = false;
+          Fire(&Callbacks::onUpdate);
+        }
+        updating = false;
+        AfterStep();
+        return;
+      }
+    }
+    Goto(t, true);
     updating = false;
     AfterStep();
   }
@@ -125,6 +156,8 @@ class TweenNode {
     if (pendingRestart) {
       pendingRestart = false;
       Restart();
+      if (pendingPause) paused = true;
+      pendingPause = false;
     }
     if (pendingComplete) {
       pendingComplete = false;
@@ -142,7 +175,7 @@ class TweenNode {
   void Kill() {
     if (killed) return;
     MarkKilled();
-    if (onKill) onKill();
+    Fire(&Callbacks::onKill);
   }
 
   void Complete() {
@@ -153,7 +186,15 @@ class TweenNode {
     }
     if (loops < 0) loops = pass + 1;  // an endless tween ends its current pass
     updating = true;
-    Goto(FullDuration(), true);
+    if (atPassEnd && pass + 1 >= loops) {
+      // Already at the end of that pass (its step callback ran): only the completion is left.
+      atPassEnd = false;
+      complete = true;
+      time = FullDuration();
+      Fire(&Callbacks::onComplete);
+    } else {
+      Goto(FullDuration(), true);
+    }
     updating = false;
     AfterStep();
   }
@@ -196,12 +237,12 @@ class TweenNode {
     if (!started) {
       started = true;
       Startup();
-      if (fire && !Fire(onStart)) return false;
+      if (fire && !Fire(&Callbacks::onStart)) return false;
     }
     double e = std::max(0.0, t - delay);
-    if (duration > 0 && Finite(e)) {
+    if (duration > 0 && Finite(e) && e - pass * duration > kMaxPassesPerStep * duration) {
       double ahead = e / duration - pass;
-      if (ahead > kMaxPassesPerStep) {
+      {
         int skip = static_cast<int>(ahead) - 2;
         if (loopType == LoopType::Yoyo && (skip % 2) != 0) --skip;
         if (skip > 0) {
@@ -240,13 +281,13 @@ class TweenNode {
         break;
       }
       atPassEnd = true;
-      if (fire && !Fire(onStep)) return false;
+      if (fire && !Fire(&Callbacks::onStep)) return false;
       if (duration <= 0 && loops < 0) break;  // endless zero-length loops: one pass per update
     }
-    if (fire && !Fire(onUpdate)) return false;
+    if (fire && !Fire(&Callbacks::onUpdate)) return false;
     if (completedNow && fire) {
-      if (!Fire(onStep)) return false;
-      if (!Fire(onComplete)) return false;
+      if (!Fire(&Callbacks::onStep)) return false;
+      if (!Fire(&Callbacks::onComplete)) return false;
     }
     return true;
   }
@@ -268,7 +309,7 @@ class TweenNode {
       if (loopType == LoopType::Restart) FastForwardNested();
     }
     if (t < -kEps) passFresh = true;  // rewound before its start: the next pass begins afresh
-    if (fire && !Fire(onUpdate)) return false;
+    if (fire && !Fire(&Callbacks::onUpdate)) return false;
     return true;
   }
 };
@@ -326,7 +367,7 @@ class ValueNode final : public TweenNode {
       Root()->MarkKilled();
       return false;
     }
-    double p = duration > 0 ? to / duration : 1.0;
+    double p = duration > 0 ? to * invDuration : 1.0;
     if (!forward) p = 1 - p;
     float k = EaseValue(ease, static_cast<float>(p), overshoot);
     if (setter) setter(LerpValues(start, end, k));
@@ -370,7 +411,7 @@ class PathNode final : public TweenNode {
       Root()->MarkKilled();
       return false;
     }
-    double p = duration > 0 ? to / duration : 1.0;
+    double p = duration > 0 ? to * invDuration : 1.0;
     if (!forward) p = 1 - p;
     float k = EaseValue(ease, static_cast<float>(p), overshoot);
     if (setter) setter(path.Evaluate(k));
@@ -402,7 +443,7 @@ class ShakeNode final : public TweenNode {
       Root()->MarkKilled();
       return false;
     }
-    double p = duration > 0 ? to / duration : 1.0;
+    double p = duration > 0 ? to * invDuration : 1.0;
     if (!forward) p = 1 - p;
     float k = EaseValue(ease, static_cast<float>(p), overshoot);
     Vec2 o{};
@@ -446,13 +487,13 @@ class SequenceNode final : public TweenNode {
   double lastInsert = 0;
   size_t nextOrder = 0;
 
+  SequenceNode() { isSequence = true; }
   ~SequenceNode() override {
     // Handles to nested tweens may outlive the sequence: they must not point back at it.
     for (auto& en : entries)
       if (en.node) en.node->parent = nullptr;
   }
 
-  bool IsSequence() const override { return true; }
 
   bool CanAdd(const char* what) const {
     if (killed) return false;
@@ -595,8 +636,7 @@ class SequenceNode final : public TweenNode {
       if (en.node) en.node->Goto(en.node->FullDuration(), false);
   }
 
-  bool LinksAlive() const override {
-    if (!TweenNode::LinksAlive()) return false;
+  bool NestedLinksAlive() const override {
     for (auto& en : entries)
       if (en.node && !en.node->LinksAlive()) return false;
     return true;
@@ -754,23 +794,23 @@ Tween& Tween::SetAutoKill(bool autoKill) {
 }
 
 Tween& Tween::OnStart(std::function<void()> fn) {
-  if (mNode) mNode->onStart = std::move(fn);
+  if (mNode) mNode->Cb().onStart = std::move(fn);
   return *this;
 }
 Tween& Tween::OnUpdate(std::function<void()> fn) {
-  if (mNode) mNode->onUpdate = std::move(fn);
+  if (mNode) mNode->Cb().onUpdate = std::move(fn);
   return *this;
 }
 Tween& Tween::OnStepComplete(std::function<void()> fn) {
-  if (mNode) mNode->onStep = std::move(fn);
+  if (mNode) mNode->Cb().onStep = std::move(fn);
   return *this;
 }
 Tween& Tween::OnComplete(std::function<void()> fn) {
-  if (mNode) mNode->onComplete = std::move(fn);
+  if (mNode) mNode->Cb().onComplete = std::move(fn);
   return *this;
 }
 Tween& Tween::OnKill(std::function<void()> fn) {
-  if (mNode) mNode->onKill = std::move(fn);
+  if (mNode) mNode->Cb().onKill = std::move(fn);
   return *this;
 }
 
@@ -812,6 +852,7 @@ void Tween::Rewind() {
   auto n = mNode;
   if (!Controllable(n, "Rewind")) return;
   n->Restart();
+  if (n->pendingRestart) n->pendingPause = true;  // asked from its own callback: after the step
   n->paused = true;
 }
 
@@ -1031,6 +1072,7 @@ Tween TweenManager::Register(std::shared_ptr<TweenNode> node, float duration, co
     duration = 0;
   }
   node->duration = duration;
+  node->invDuration = duration > 0 ? 1.0 / duration : 0.0;
   if (!node->IsSequence()) node->ease = mDefaultEase;
   if (link) {
     node->linkToken = link->Token();

@@ -199,6 +199,15 @@ TEST(Tween, EndlessLoopsNeverCompleteUntilAskedTo) {
   EXPECT_FLOAT_EQ(v, 10);
   EXPECT_EQ(completes, 1);
   EXPECT_FALSE(t.IsActive());
+
+  // Completed exactly on a pass boundary: stays at that end and completes at once.
+  float w = 0;
+  Tween u = r.Linear(w, 10, 1).SetLoops(-1, LoopType::Yoyo).OnComplete([&] { ++completes; });
+  r.Seconds(2);
+  u.Complete();
+  EXPECT_EQ(completes, 2);
+  EXPECT_FALSE(u.IsActive());
+  EXPECT_FLOAT_EQ(w, 0);
 }
 
 TEST(Tween, FromAndRelative) {
@@ -289,6 +298,17 @@ TEST(TweenControl, PausePlayRestartRewind) {
   EXPECT_FLOAT_EQ(v, 7.5f);
   EXPECT_EQ(starts, 1);
   t.Kill();
+
+  // Rewinding from inside its own update leaves it rewound and paused.
+  float w = 0;
+  Tween u;
+  u = r.Linear(w, 10, 1).OnUpdate([&] {
+    if (w >= 5) u.Rewind();
+  });
+  r.Seconds(2);
+  EXPECT_EQ(w, 0);
+  EXPECT_TRUE(u.IsPaused());
+  u.Kill();
 }
 
 TEST(TweenControl, CallbacksMayKillAndCreateTweens) {
@@ -462,6 +482,27 @@ TEST(Sequence, NestedSequencesAndPrepend) {
   EXPECT_EQ(r.log, (std::vector<std::string>{"first", "inner", "inner", "b", "done"}));
   // A nested tween is controlled through its sequence.
   EXPECT_FALSE(inner.IsActive());
+}
+
+TEST(Sequence, RestartPlaysEverythingAgainFromTheStart) {
+  Rig r;
+  float x = 0;
+  Sequence s = r.tw.CreateSequence();
+  s.InsertCallback(0, r.Note("start"))
+      .Append(r.Linear(x, 10, 1))
+      .AppendCallback(r.Note("end"))
+      .SetAutoKill(false)
+      .OnComplete(r.Note("done"));
+  r.Seconds(0.5);
+  s.Restart();
+  EXPECT_EQ(x, 0);
+  r.Seconds(0.5);
+  EXPECT_FLOAT_EQ(x, 5);
+  r.Seconds(1);
+  s.Restart();  // after completion too
+  r.Seconds(2);
+  EXPECT_EQ(r.log, (std::vector<std::string>{"start", "start", "end", "done", "start", "end", "done"}));
+  s.Kill();
 }
 
 TEST(Sequence, EaseOnTheWholeTimeline) {

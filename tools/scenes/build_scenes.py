@@ -220,8 +220,13 @@ class Placer:
                 touching += n
         if covered.sum() > MAX_COVER * p.area:
             return None
+        # Some overlap with neighbours (a heap, not a row) but no pile-up in one spot: the
+        # number of pieces already close by costs a little.
+        cx, cy = p.x + p.w / 2, p.y + p.h / 2
+        crowd = sum(1 for q in self.pieces if q.kind in ("item", "clutter") and
+                    (q.x + q.w / 2 - cx) ** 2 + (q.y + q.h / 2 - cy) ** 2 < (75 * PPU) ** 2)
         heap = touching / p.area
-        return -abs(heap - 0.16) + self.rnd.random() * 0.08
+        return -abs(heap - 0.12) - 0.05 * crowd + self.rnd.random() * 0.08
 
 
 def _png(img):
@@ -258,9 +263,10 @@ def _tappable_image(spec, cache, units, rot, flip, pal, scene):
         polymask = sprite.rasterise_polygon(poly, img.size)
         m = sprite._fill_holes(sprite.opaque_mask(img))
         core = np.asarray(Image.fromarray(m.astype(np.uint8) * 255).filter(ImageFilter.MinFilter(CORE_PX)))
-        if core.any() and sprite.polygon_area(poly) >= MIN_HIT_AREA_PX:
+        inside = float((polymask & m).sum()) / max(1, int(polymask.sum()))
+        if core.any() and sprite.polygon_area(poly) >= MIN_HIT_AREA_PX and inside >= 0.76:
             return img, poly, polymask
-    raise BuildError("%s: %r is too thin to tap even when enlarged; use it as decor" % (scene, spec["name"]))
+    raise BuildError("%s: %r is too thin to tap or too open for a fair hit area; use it as decor" % (scene, spec["name"]))
 
 
 def _surfaces(recipe, placed_furniture):
@@ -391,7 +397,11 @@ def build_scene(args):
                 if place == "wall":
                     rot = rnd.uniform(-6, 6)
                 flip = rnd.random() < 0.4
-            if attempt % 40 == 0 or pin:
+            if (attempt % 40 == 0 or pin) and kind == "clutter":
+                # Decor is never tapped: no polygon, no size check.
+                img = _item_image(spec, cache, units, round(rot, 1), flip, pal)
+                polymask_grown = poly = None
+            elif attempt % 40 == 0 or pin:
                 img, poly, polymask = _tappable_image(spec, cache, units * (0.92 if attempt >= 120 else 1.0),
                                                       round(rot, 1), flip, pal, name)
                 # a little breathing room between items of one level

@@ -131,6 +131,13 @@ def _dilate(mask, k):
     return np.asarray(im.filter(ImageFilter.MaxFilter(2 * k + 1))) > 0
 
 
+def _erode(mask, k):
+    if k <= 0:
+        return mask
+    im = Image.fromarray(mask.astype(np.uint8) * 255)
+    return np.asarray(im.filter(ImageFilter.MinFilter(2 * k + 1))) > 0
+
+
 def _fill_holes(mask):
     h, w = mask.shape
     im = Image.new("L", (w + 2, h + 2), 0)
@@ -220,7 +227,7 @@ def polygon_area(poly):
 def trace_polygon(img, max_points=40):
     """Hit polygon of a sprite in its own pixel coordinates (y down), following its opaque
     pixels. Parts that are not connected (a bunch of cherries) are joined by growing the mask
-    just enough to make one piece; specks below 1% of the area are ignored."""
+    with a closing just wide enough to make one piece; specks below 1% of the area are ignored."""
     mask = opaque_mask(img)
     pad = 16
     h, w = mask.shape
@@ -229,7 +236,9 @@ def trace_polygon(img, max_points=40):
     total = int(mask.sum())
     comp = None
     for k in range(0, 15):
-        m = _fill_holes(_dilate(big, k))
+        # Closing (grow, then shrink back) bridges gaps narrower than 2k while the outline
+        # elsewhere stays on the drawing.
+        m = _fill_holes(_erode(_dilate(big, k), k) | big)
         labels, sizes = _components(m)
         keep = [i for i in range(1, len(sizes)) if sizes[i] >= 0.01 * max(total, 1)]
         if len(keep) == 1 or k == 14:

@@ -191,11 +191,41 @@ void GameObject::SetWorldRecursive(World* w) {
   for (auto& ch : mChildren) ch->SetWorldRecursive(w);
 }
 
-Vec3 GameObject::Position() const {
-  if (!mParent) return transform.localPosition;
-  Vec2 p = mParent->TransformPoint(transform.localPosition.xy());
-  return {p.x, p.y, mParent->Position().z + transform.localPosition.z};
+namespace {
+// World position, rotation and scale in one walk down from the root (the same sums and
+// products as applying each parent in turn, without re-walking the chain at every level).
+struct WorldTRS {
+  Vec3 pos;
+  float rot = 0;
+  Vec2 scale{1, 1};
+};
+WorldTRS ComputeWorld(const GameObject* o) {
+  const GameObject* chain[64];
+  int n = 0;
+  const GameObject* top = o;
+  for (; top && n < 64; top = top->Parent()) chain[n++] = top;
+  WorldTRS w;
+  if (top) w = ComputeWorld(top);  // deeper than 64: the rest above
+  bool first = !top;
+  for (int i = n - 1; i >= 0; --i) {
+    const Transform& t = chain[i]->transform;
+    if (first) {
+      w.pos = t.localPosition;
+      w.rot = t.localRotation;
+      w.scale = t.localScale;
+      first = false;
+      continue;
+    }
+    Vec2 p = w.pos.xy() + Rotate(t.localPosition.xy() * w.scale, w.rot);
+    w.pos = {p.x, p.y, w.pos.z + t.localPosition.z};
+    w.rot = w.rot + t.localRotation;
+    w.scale = w.scale * t.localScale;
+  }
+  return w;
 }
+}  // namespace
+
+Vec3 GameObject::Position() const { return ComputeWorld(this).pos; }
 
 void GameObject::SetPosition(Vec3 world) {
   if (!mParent) {
@@ -206,25 +236,23 @@ void GameObject::SetPosition(Vec3 world) {
   transform.localPosition = {l.x, l.y, world.z - mParent->Position().z};
 }
 
-float GameObject::Rotation() const {
-  return mParent ? mParent->Rotation() + transform.localRotation : transform.localRotation;
-}
+float GameObject::Rotation() const { return ComputeWorld(this).rot; }
 
 void GameObject::SetRotation(float worldDegrees) {
   transform.localRotation = mParent ? worldDegrees - mParent->Rotation() : worldDegrees;
 }
 
-Vec2 GameObject::LossyScale() const {
-  return mParent ? mParent->LossyScale() * transform.localScale : transform.localScale;
-}
+Vec2 GameObject::LossyScale() const { return ComputeWorld(this).scale; }
 
 Vec2 GameObject::TransformPoint(Vec2 local) const {
-  return Position().xy() + Rotate(local * LossyScale(), Rotation());
+  WorldTRS w = ComputeWorld(this);
+  return w.pos.xy() + Rotate(local * w.scale, w.rot);
 }
 
 Vec2 GameObject::InverseTransformPoint(Vec2 world) const {
-  Vec2 v = Rotate(world - Position().xy(), -Rotation());
-  Vec2 s = LossyScale();
+  WorldTRS w = ComputeWorld(this);
+  Vec2 v = Rotate(world - w.pos.xy(), -w.rot);
+  Vec2 s = w.scale;
   return {s.x != 0 ? v.x / s.x : 0.f, s.y != 0 ? v.y / s.y : 0.f};
 }
 

@@ -52,7 +52,7 @@ class TweenNode {
   bool atPassEnd = false;  // the current pass ended; the next begins once time moves on
   bool started = false, complete = false, killed = false, paused = false;
   bool updating = false;  // the root is inside Goto (callbacks are running)
-  bool pendingComplete = false, pendingKill = false, pendingRestart = false;
+  bool pendingComplete = false, pendingKill = false, pendingRestart = false, pendingPause = false;
   bool realTime = false;
   bool autoKill = true;
   bool relative = false;
@@ -156,6 +156,8 @@ class TweenNode {
     if (pendingRestart) {
       pendingRestart = false;
       Restart();
+      if (pendingPause) paused = true;
+      pendingPause = false;
     }
     if (pendingComplete) {
       pendingComplete = false;
@@ -184,7 +186,15 @@ class TweenNode {
     }
     if (loops < 0) loops = pass + 1;  // an endless tween ends its current pass
     updating = true;
-    Goto(FullDuration(), true);
+    if (atPassEnd && pass + 1 >= loops) {
+      // Already at the end of that pass (its step callback ran): only the completion is left.
+      atPassEnd = false;
+      complete = true;
+      time = FullDuration();
+      Fire(&Callbacks::onComplete);
+    } else {
+      Goto(FullDuration(), true);
+    }
     updating = false;
     AfterStep();
   }
@@ -842,6 +852,7 @@ void Tween::Rewind() {
   auto n = mNode;
   if (!Controllable(n, "Rewind")) return;
   n->Restart();
+  if (n->pendingRestart) n->pendingPause = true;  // asked from its own callback: after the step
   n->paused = true;
 }
 

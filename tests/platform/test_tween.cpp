@@ -199,6 +199,15 @@ TEST(Tween, EndlessLoopsNeverCompleteUntilAskedTo) {
   EXPECT_FLOAT_EQ(v, 10);
   EXPECT_EQ(completes, 1);
   EXPECT_FALSE(t.IsActive());
+
+  // Completed exactly on a pass boundary: stays at that end and completes at once.
+  float w = 0;
+  Tween u = r.Linear(w, 10, 1).SetLoops(-1, LoopType::Yoyo).OnComplete([&] { ++completes; });
+  r.Seconds(2);
+  u.Complete();
+  EXPECT_EQ(completes, 2);
+  EXPECT_FALSE(u.IsActive());
+  EXPECT_FLOAT_EQ(w, 0);
 }
 
 TEST(Tween, FromAndRelative) {
@@ -289,6 +298,17 @@ TEST(TweenControl, PausePlayRestartRewind) {
   EXPECT_FLOAT_EQ(v, 7.5f);
   EXPECT_EQ(starts, 1);
   t.Kill();
+
+  // Rewinding from inside its own update leaves it rewound and paused.
+  float w = 0;
+  Tween u;
+  u = r.Linear(w, 10, 1).OnUpdate([&] {
+    if (w >= 5) u.Rewind();
+  });
+  r.Seconds(2);
+  EXPECT_EQ(w, 0);
+  EXPECT_TRUE(u.IsPaused());
+  u.Kill();
 }
 
 TEST(TweenControl, CallbacksMayKillAndCreateTweens) {

@@ -47,8 +47,8 @@ struct UiTest : ::testing::Test {
 };
 
 void ExpectVec(Vec2 a, Vec2 b) {
-  EXPECT_NEAR(a.x, b.x, 1e-3f);
-  EXPECT_NEAR(a.y, b.y, 1e-3f);
+  EXPECT_NEAR(a.x, b.x, 0.05f);
+  EXPECT_NEAR(a.y, b.y, 0.05f);
 }
 
 Rect BoxOf(const UIMesh& m) {

@@ -127,20 +127,44 @@ bool Canvas::AcceptsRaycasts() const {
 }
 
 namespace {
-void RayNode(GameObject* o, bool blocks, std::optional<Rect> clip, Vec2 screen, Graphic*& top) {
+// One pass over an object's components: its groups, masks and graphics (enabled ones).
+struct NodeParts {
+  CanvasGroup* groups[4];
+  int groupCount = 0;
+  bool masked = false;
+  Graphic* graphics[4];
+  int graphicCount = 0;
+};
+
+void CollectParts(GameObject* o, NodeParts& n) {
+  for (auto& up : o->Components()) {
+    Component* c = up.get();
+    if (!c->IsEnabled()) continue;
+    if (auto* g = dynamic_cast<Graphic*>(c)) {
+      if (n.graphicCount < 4) n.graphics[n.graphicCount++] = g;
+    } else if (auto* cg = dynamic_cast<CanvasGroup*>(c)) {
+      if (n.groupCount < 4) n.groups[n.groupCount++] = cg;
+    } else if (dynamic_cast<RectMask2D*>(c)) {
+      n.masked = true;
+    }
+  }
+}
+
+void RayNode(GameObject* o, bool blocks, std::optional<Rect> clip, Vec2 screen, Vec2 world, Graphic*& top) {
   if (!o->ActiveSelf()) return;
-  for (auto* g : o->GetComponents<CanvasGroup>()) {
-    if (!g->IsEnabled()) continue;
+  NodeParts n;
+  CollectParts(o, n);
+  for (int i = 0; i < n.groupCount; ++i) {
+    CanvasGroup* g = n.groups[i];
     blocks = g->ignoreParentGroups ? g->blocksRaycasts : (blocks && g->blocksRaycasts);
   }
-  for (auto* m : o->GetComponents<RectMask2D>())
-    if (m->IsEnabled())
-      if (auto* rt = o->GetComponent<RectTransform>()) clip = Intersect(clip, rt->ScreenRect());
+  if (n.masked)
+    if (auto* rt = o->GetComponent<RectTransform>()) clip = Intersect(clip, rt->ScreenRect());
   if (clip && !Inside(*clip, screen)) return;  // everything below is clipped away here
   if (blocks)
-    for (auto* g : o->GetComponents<Graphic>())
-      if (g->IsEnabled() && g->raycastTarget && g->RaycastHit(screen)) top = g;
-  for (size_t i = 0; i < o->ChildCount(); ++i) RayNode(o->Child(i), blocks, clip, screen, top);
+    for (int i = 0; i < n.graphicCount; ++i)
+      if (n.graphics[i]->raycastTarget && n.graphics[i]->RaycastHitWorld(world)) top = n.graphics[i];
+  for (size_t i = 0; i < o->ChildCount(); ++i) RayNode(o->Child(i), blocks, clip, screen, world, top);
 }
 }  // namespace
 
@@ -150,7 +174,7 @@ Graphic* Canvas::RaycastTop(Vec2 screen) {
   std::optional<Rect> clip;
   if (EffectiveCamera()) clip = PixelRect();
   Graphic* top = nullptr;
-  RayNode(gameObject(), true, clip, screen, top);
+  RayNode(gameObject(), true, clip, screen, ScreenToWorld(screen), top);
   return top;
 }
 
@@ -184,18 +208,19 @@ void ApplyClip(DrawState& s, const std::optional<Rect>& clip) {
 
 void DrawNode(DrawState& s, GameObject* o, float alpha, std::optional<Rect> clip) {
   if (!o->ActiveSelf()) return;
-  for (auto* g : o->GetComponents<CanvasGroup>()) {
-    if (!g->IsEnabled()) continue;
+  NodeParts n;
+  CollectParts(o, n);
+  for (int i = 0; i < n.groupCount; ++i) {
+    CanvasGroup* g = n.groups[i];
     alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
   }
-  for (auto* m : o->GetComponents<RectMask2D>())
-    if (m->IsEnabled())
-      if (auto* rt = o->GetComponent<RectTransform>()) clip = Intersect(clip, rt->ScreenRect());
+  if (n.masked)
+    if (auto* rt = o->GetComponent<RectTransform>()) clip = Intersect(clip, rt->ScreenRect());
   if (clip && (clip->w <= 0 || clip->h <= 0)) return;
-  for (auto* g : o->GetComponents<Graphic>()) {
-    if (!g->IsEnabled() || alpha <= 0) continue;
+  for (int i = 0; i < n.graphicCount; ++i) {
+    if (alpha <= 0) continue;
     ApplyClip(s, clip);
-    g->Draw(s.r, s.canvas, alpha);
+    n.graphics[i]->Draw(s.r, s.canvas, alpha);
     ++s.drawn;
   }
   for (size_t i = 0; i < o->ChildCount(); ++i) DrawNode(s, o->Child(i), alpha, clip);
@@ -231,9 +256,7 @@ void Canvas::OnDisable() {
   mRegistered = false;
 }
 
-void Canvas::LateUpdate() {
-  if (IsRootCanvas()) UpdateLayout();
-}
+void Canvas::LateUpdate() {}
 
 Canvas* CreateCanvas(World& world, std::string name, Vec2 referenceResolution, float matchWidthOrHeight,
                      int sortingOrder, GameObject* parent) {

@@ -30,6 +30,11 @@ bool Graphic::RaycastHit(Vec2 screen) const {
   return rt && rt->ContainsScreenPoint(screen);
 }
 
+bool Graphic::RaycastHitWorld(Vec2 world) const {
+  auto* rt = gameObject() ? gameObject()->GetComponent<RectTransform>() : nullptr;
+  return rt && rt->ContainsWorldPoint(world);
+}
+
 void Graphic::DrawLocalMesh(Renderer& r, Canvas& canvas, TextureId tex, std::span<const Vertex> local,
                             std::span<const int> indices, Material mat) const {
   if (local.empty() || indices.empty()) return;

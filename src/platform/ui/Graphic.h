@@ -32,6 +32,8 @@ class Graphic : public Component {
   virtual void Draw(Renderer& r, Canvas& canvas, float groupAlpha) = 0;
   // True when the screen point hits the graphic (by default: inside its rectangle).
   virtual bool RaycastHit(Vec2 screen) const;
+  // The same for a point in the canvas's world coordinates, layout assumed up to date.
+  virtual bool RaycastHitWorld(Vec2 world) const;
   // Natural size in canvas units for layout (x or y < 0 when the graphic has none).
   virtual Vec2 PreferredSize() const { return {-1, -1}; }
 

@@ -13,11 +13,28 @@ RectTransform* RectTransform::ParentRect() const {
   return p ? p->GetComponent<RectTransform>() : nullptr;
 }
 
+Vec2 RectTransform::OwnSize(const RectTransform* parent, Vec2 parentSize) const {
+  if (mDrivenSize) return *mDrivenSize;
+  if (!parent) return mSizeDelta;
+  return (mAnchorMax - mAnchorMin) * parentSize + mSizeDelta;
+}
+
 Vec2 RectTransform::Size() const {
   if (mDrivenSize) return *mDrivenSize;
-  RectTransform* p = ParentRect();
-  if (!p) return mSizeDelta;
-  return (mAnchorMax - mAnchorMin) * p->Size() + mSizeDelta;
+  // Sizes depend only on the chain above: walk it once, top-down.
+  const RectTransform* chain[32];
+  int n = 0;
+  for (const RectTransform* cur = this; cur && n < 32; cur = cur->ParentRect()) {
+    chain[n++] = cur;
+    if (cur->mDrivenSize) break;
+  }
+  const RectTransform* top = chain[n - 1];
+  const RectTransform* above = top->mDrivenSize ? nullptr : top->ParentRect();
+  Vec2 size = above ? above->Size() : Vec2{};  // only for chains deeper than 32
+  for (int i = n - 1; i >= 0; --i) {
+    size = chain[i]->OwnSize(i == n - 1 ? above : chain[i + 1], size);
+  }
+  return size;
 }
 
 Rect RectTransform::rect() const {
@@ -25,20 +42,17 @@ Rect RectTransform::rect() const {
   return {-mPivot.x * s.x, -mPivot.y * s.y, s.x, s.y};
 }
 
-Vec2 RectTransform::AnchorReference() const {
-  RectTransform* p = ParentRect();
-  if (!p) return {0, 0};
-  Vec2 ps = p->Size();
-  Vec2 pmin = -(p->mPivot * ps);
-  Vec2 amin = pmin + mAnchorMin * ps;
-  Vec2 amax = pmin + mAnchorMax * ps;
-  return amin + (amax - amin) * mPivot;
-}
-
-void RectTransform::SyncSelf() const {
+Vec2 RectTransform::SyncWith(const RectTransform* p, Vec2 ps) const {
   GameObject* o = gameObject();
-  if (!o || mDrivenSize) return;
-  Vec2 ref = AnchorReference();
+  Vec2 size = OwnSize(p, ps);
+  if (!o || mDrivenSize) return size;
+  Vec2 ref{0, 0};
+  if (p) {
+    Vec2 pmin = -(p->mPivot * ps);
+    Vec2 amin = pmin + mAnchorMin * ps;
+    Vec2 amax = pmin + mAnchorMax * ps;
+    ref = amin + (amax - amin) * mPivot;
+  }
   Vec2 local = o->transform.localPosition.xy();
   // Someone moved the object directly since we last placed it: keep that placement.
   if (mWritten && !(local == mLastWritten)) mAnchoredPosition = local - ref;
@@ -47,32 +61,35 @@ void RectTransform::SyncSelf() const {
   o->transform.localPosition.y = want.y;
   mLastWritten = want;
   mWritten = true;
+  return size;
 }
 
 void RectTransform::SyncChain() const {
-  // Collect this element and its RectTransform ancestors, then place them top-down.
-  RectTransform* chain[64];
-  int n = 0;
-  const RectTransform* cur = this;
-  std::vector<const RectTransform*> deep;
-  while (cur) {
-    if (n < 64)
-      chain[n++] = const_cast<RectTransform*>(cur);
-    else
-      deep.push_back(cur);
-    cur = cur->ParentRect();
-  }
+  // This element and its RectTransform ancestors, placed top-down in one walk.
+  std::vector<const RectTransform*> chain;
+  chain.reserve(16);
+  for (const RectTransform* cur = this; cur; cur = cur->ParentRect()) chain.push_back(cur);
   // The top of the chain may be a root canvas: let it size and place itself first.
-  const RectTransform* top = deep.empty() ? chain[n - 1] : deep.back();
+  const RectTransform* top = chain.back();
   if (auto* c = top->gameObject()->GetComponent<Canvas>(); c && c->IsRootCanvas()) c->UpdateTransform();
-  for (auto it = deep.rbegin(); it != deep.rend(); ++it) (*it)->SyncSelf();
-  for (int i = n - 1; i >= 0; --i) chain[i]->SyncSelf();
+  Vec2 size{};
+  const RectTransform* parent = nullptr;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    size = (*it)->SyncWith(parent, size);
+    parent = *it;
+  }
+}
+
+void RectTransform::SyncSubtreeWith(const RectTransform* parent, Vec2 parentSize) {
+  Vec2 size = SyncWith(parent, parentSize);
+  for (auto& ch : gameObject()->Children())
+    if (auto* rt = ch->GetComponent<RectTransform>()) rt->SyncSubtreeWith(this, size);
 }
 
 void RectTransform::SyncSubtree() {
-  SyncSelf();
-  for (auto& ch : gameObject()->Children())
-    if (auto* rt = ch->GetComponent<RectTransform>()) rt->SyncSubtree();
+  if (!gameObject()) return;
+  RectTransform* p = ParentRect();
+  SyncSubtreeWith(p, p ? p->Size() : Vec2{});
 }
 
 void RectTransform::Refresh() {
@@ -118,6 +135,18 @@ void RectTransform::SetSizeDelta(Vec2 v) {
   if (gameObject()) SyncChain();
   mSizeDelta = v;
   Refresh();
+}
+
+void RectTransform::SetLayout(Vec2 anchorMin, Vec2 anchorMax, Vec2 anchoredPosition, Vec2 sizeDelta) {
+  if (!gameObject()) return;
+  SyncChain();
+  bool same = mAnchorMin == anchorMin && mAnchorMax == anchorMax && mAnchoredPosition == anchoredPosition &&
+              mSizeDelta == sizeDelta;
+  mAnchorMin = anchorMin;
+  mAnchorMax = anchorMax;
+  mAnchoredPosition = anchoredPosition;
+  mSizeDelta = sizeDelta;
+  if (!same) Refresh();
 }
 
 Vec2 RectTransform::offsetMin() const { return anchoredPosition() - mSizeDelta * mPivot; }
@@ -225,8 +254,17 @@ bool RectTransform::ScreenPointToLocalPoint(Vec2 screen, Vec2& local) const {
 }
 
 bool RectTransform::ContainsScreenPoint(Vec2 screen) const {
-  Vec2 local;
-  if (!ScreenPointToLocalPoint(screen, local)) return false;
+  Vec2 world;
+  if (!gameObject() || !ScreenPointToWorldPoint(screen, world)) return false;
+  SyncChain();
+  return ContainsWorldPoint(world);
+}
+
+bool RectTransform::ContainsWorldPoint(Vec2 world) const {
+  if (!gameObject()) return false;
+  Vec2 sc = gameObject()->LossyScale();
+  if (std::fabs(sc.x) < 1e-12f || std::fabs(sc.y) < 1e-12f) return false;
+  Vec2 local = gameObject()->InverseTransformPoint(world);
   Rect r = rect();
   // Inclusive on every edge, so that two touching elements leave no gap; flipped sizes count too.
   float x0 = std::min(r.x, r.xMax()), x1 = std::max(r.x, r.xMax());

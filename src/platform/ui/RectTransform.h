@@ -37,6 +37,8 @@ class RectTransform : public ComponentT<RectTransform> {
   void SetAnchoredX(float x) { SetAnchoredPosition({x, anchoredPosition().y}); }
   void SetAnchoredY(float y) { SetAnchoredPosition({anchoredPosition().x, y}); }
   void SetSizeDelta(Vec2 v);
+  // Anchors, position and size in one step (one re-placement of the subtree).
+  void SetLayout(Vec2 anchorMin, Vec2 anchorMax, Vec2 anchoredPosition, Vec2 sizeDelta);
   // Offsets of the lower-left / upper-right corner from the lower-left / upper-right anchor.
   Vec2 offsetMin() const;
   Vec2 offsetMax() const;
@@ -62,6 +64,9 @@ class RectTransform : public ComponentT<RectTransform> {
   Rect CanvasRect() const;
   // True when the screen point lies inside the (possibly rotated) rectangle.
   bool ContainsScreenPoint(Vec2 screen) const;
+  // Same for a point in the canvas's world coordinates, without first bringing the layout up
+  // to date (for the canvas's own passes, which have just done so).
+  bool ContainsWorldPoint(Vec2 world) const;
   // The screen point in this element's local space (pivot at the origin). False when the
   // element is squashed flat or has no canvas.
   bool ScreenPointToLocalPoint(Vec2 screen, Vec2& local) const;
@@ -81,10 +86,13 @@ class RectTransform : public ComponentT<RectTransform> {
 
  private:
   friend class Canvas;
-  void SyncChain() const;      // ancestors first, then this
-  void SyncSelf() const;       // this only (parent assumed in step)
-  void SyncSubtree();          // this and below
-  Vec2 AnchorReference() const;  // in the parent's local space
+  friend class LayoutGroup;
+  void SyncChain() const;  // ancestors first, then this
+  // Places this element given its parent's rectangle (nullptr: none); returns its own size.
+  Vec2 SyncWith(const RectTransform* parent, Vec2 parentSize) const;
+  void SyncSubtreeWith(const RectTransform* parent, Vec2 parentSize);
+  void SyncSubtree();  // this and below
+  Vec2 OwnSize(const RectTransform* parent, Vec2 parentSize) const;
 
   Vec2 mAnchorMin{0.5f, 0.5f}, mAnchorMax{0.5f, 0.5f}, mPivot{0.5f, 0.5f};
   mutable Vec2 mAnchoredPosition{};

@@ -9,6 +9,12 @@
 
 namespace platform {
 
+namespace {
+// Wrapping width in pixels. A sliver more than the rectangle, so that a text measured at
+// exactly the rectangle's width (a fitted label) is not broken by rounding noise.
+float WrapPixels(float widthUnits, float px) { return std::max(0.f, widthUnits * px) + 1.f / 64; }
+}  // namespace
+
 Renderer* Text::GetRenderer() const {
   if (!gameObject() || !gameObject()->world()) return nullptr;
   return &gameObject()->world()->app().renderer();
@@ -38,7 +44,7 @@ TextStyle Text::StyleAt(float size, float px, float wrapPixels) const {
 float Text::FitSize(Renderer& r, float px, Vec2 rectPx) const {
   float lo = std::max(1.f, std::floor(std::min(minSize, maxSize)));
   float hi = std::max(lo, std::floor(std::max(minSize, maxSize)));
-  float wrapPx = wrap ? rectPx.x : 0.f;
+  float wrapPx = wrap ? std::max(0.f, rectPx.x) + 1.f / 64 : 0.f;
   TextStyle probe = StyleAt(lo, px, wrapPx);
   if (mFitText == text && mFitRect == rectPx && mFitScale == px && mFitMin == lo && mFitMax == hi &&
       mFitStyle.bold == probe.bold && mFitStyle.outlineWidth == probe.outlineWidth &&
@@ -87,7 +93,7 @@ Vec2 Text::TextBlockSize() const {
   auto* rt = rectTransform();
   if (!r || !rt || text.empty()) return {0, 0};
   float px = PixelScale();
-  Vec2 m = r->MeasureText(text, StyleAt(ResolvedFontSize(), px, wrap ? rt->Size().x * px : 0.f));
+  Vec2 m = r->MeasureText(text, StyleAt(ResolvedFontSize(), px, wrap ? WrapPixels(rt->Size().x, px) : 0.f));
   return m / px;
 }
 
@@ -98,7 +104,7 @@ Vec2 Text::PreferredSize() const {
   Vec2 one = r->MeasureText(text, StyleAt(fontSize, px, 0)) / px;
   auto* rt = rectTransform();
   if (wrap && rt && rt->Size().x > 0) {
-    Vec2 wrapped = r->MeasureText(text, StyleAt(fontSize, px, rt->Size().x * px)) / px;
+    Vec2 wrapped = r->MeasureText(text, StyleAt(fontSize, px, WrapPixels(rt->Size().x, px))) / px;
     return {one.x, wrapped.y};
   }
   return one;
@@ -112,7 +118,7 @@ void Text::Draw(Renderer& r, Canvas& canvas, float groupAlpha) {
   float px = canvas.ScaleFactor();
   Rect local = rt->rect();
   float size = bestFit ? FitSize(r, px, Vec2{local.w, local.h} * px) : fontSize;
-  TextStyle st = StyleAt(size, px, wrap ? std::max(0.f, local.w * px) : 0.f);
+  TextStyle st = StyleAt(size, px, wrap ? WrapPixels(local.w, px) : 0.f);
   // Rasterise only when something changed or the backend lost the picture.
   int tw = 0, th = 0;
   bool lost = mHasImage && mImage.texture != 0 && !r.TextureSize(mImage.texture, tw, th);

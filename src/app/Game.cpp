@@ -1,69 +1,39 @@
 #include "app/Game.h"
 
+#include <fmt/format.h>
+
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
-#include <string_view>
+#include <vector>
 
+#include "app/CommandLine.h"
 #include "app/Demo.h"
 #include "platform/App.h"
 #include "platform/Log.h"
+#include "platform/Services.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/sdl/SdlBackend.h"
 
 namespace seekwell {
 namespace {
 
-// The window and run flags: --headless, --fullscreen, --window WxH, --screenshot FILE,
-// --frames N, --demo, --data DIR.
-struct RunFlags {
-  bool headless = false, fullscreen = false, demo = false;
-  int width = 1280, height = 720;
-  std::string screenshot, dataDir;
-  long frames = 0;
-};
-
-RunFlags ReadFlags(int argc, char** argv) {
-  RunFlags f;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view a = argv[i];
-    auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
-    if (a == "--headless") f.headless = true;
-    else if (a == "--fullscreen") f.fullscreen = true;
-    else if (a == "--demo") f.demo = true;
-    else if (a == "--screenshot") f.screenshot = value();
-    else if (a == "--data") f.dataDir = value();
-    else if (a == "--frames") {
-      std::string v = value();
-      char* end = nullptr;
-      long n = std::strtol(v.c_str(), &end, 10);
-      if (end && *end == 0 && n > 0) f.frames = n;
-      else platform::Log::Warn("[Seekwell] --frames wants a positive number, not '" + v + "'");
-    } else if (a == "--window") {
-      std::string v = value();
-      int w = 0, h = 0;
-      if (std::sscanf(v.c_str(), "%dx%d", &w, &h) == 2 && w >= 320 && h >= 240 && w <= 16384 && h <= 16384) {
-        f.width = w;
-        f.height = h;
-      } else {
-        platform::Log::Warn("[Seekwell] --window wants WIDTHxHEIGHT (at least 320x240), not '" + v + "'");
-      }
-    }
-  }
-  return f;
-}
+// Frames of a headless run or a screenshot when --frames is not given (a window runs until
+// it is closed).
+constexpr int kDefaultScriptedFrames = 120;
 
 // SDL unless --headless; without any window to be had the game still runs, headless.
-std::unique_ptr<platform::Backend> MakeBackend(const RunFlags& f) {
-  if (!f.headless) {
+std::unique_ptr<platform::Backend> MakeBackend(const CommandLineOptions& opt) {
+  const int width = opt.windowWidth > 0 ? opt.windowWidth : 1280;
+  const int height = opt.windowHeight > 0 ? opt.windowHeight : 720;
+  if (!opt.headless) {
     platform::sdl::SdlBackendOptions o;
-    o.width = f.width;
-    o.height = f.height;
-    o.fullscreen = f.fullscreen;
-    o.dataDir = f.dataDir;
-    if (!f.screenshot.empty()) {
+    o.width = width;
+    o.height = height;
+    o.fullscreen = opt.fullscreen;
+    o.dataDir = opt.dataDir;
+    if (opt.screenshot) {
       // A scripted picture: exact steps, the last frame kept for the file.
       o.fixedStep = 1.0 / 60.0;
       o.keepFrames = true;
@@ -74,19 +44,47 @@ std::unique_ptr<platform::Backend> MakeBackend(const RunFlags& f) {
       platform::Log::Error(std::string("[Seekwell] no window (") + e.what() + "): running headless");
     }
   }
-  return std::make_unique<platform::HeadlessBackend>(1.0 / 60.0, f.width, f.height);
+  return std::make_unique<platform::HeadlessBackend>(1.0 / 60.0, width, height);
 }
 
 }  // namespace
 
 int RunGame(int argc, char** argv) {
-  RunFlags flags = ReadFlags(argc, argv);
-  platform::App app(MakeBackend(flags));
-  if (flags.demo) BuildDemo(app);
-  long frames = flags.frames;
-  if (frames == 0 && (!flags.screenshot.empty() || app.backend().IsHeadless())) frames = 60;
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+  const CommandLineResult parsed = ParseCommandLine(args, platform::ExecutableDirectory());
+  if (!parsed.ok) {
+    std::fprintf(stderr, "seekwell: %s\n(try --help)\n", parsed.error.c_str());
+    return 2;
+  }
+  const CommandLineOptions& opt = parsed.options;
+  if (opt.help) {
+    std::fputs(CommandLineUsage().c_str(), stdout);
+    return 0;
+  }
+
+  // Persistent data folder and the log file in it. A folder that cannot be made is reported
+  // and the game runs on with its preferences in memory.
+  const std::string saveDir = opt.saveDir.value_or(platform::DefaultPersistentDataPath());
+  std::string why;
+  if (platform::EnsureDirectory(saveDir, &why)) platform::Log::OpenFile(saveDir);
+  else platform::Log::Error(fmt::format("[Seekwell] cannot use the save folder {}: {}", saveDir, why));
+
+  auto clock = std::make_unique<platform::SystemClock>();
+  if (opt.now) clock->StartAt(*opt.now);
+  platform::ServicesConfig cfg{opt.dataDir, saveDir, opt.seed.value_or(0), opt.seed.has_value()};
+  platform::Services services(std::move(cfg), std::move(clock));
+  platform::Log::Info(fmt::format("[Seekwell] data: {}  save: {}  seed: {}  now: {}", opt.dataDir, saveDir,
+                                  services.Seed(), platform::FormatIso8601(services.clock().Now())));
+
+  platform::App app(MakeBackend(opt));
+  if (opt.demo) BuildDemo(app);
+  int frames = opt.frames.value_or(0);
+  if (!opt.frames && (opt.screenshot || app.backend().IsHeadless())) frames = kDefaultScriptedFrames;
+  if (app.backend().IsHeadless()) platform::Log::Info(fmt::format("[Seekwell] running {} headless frames", frames));
   int rc = app.Run(static_cast<uint64_t>(frames));
-  if (!flags.screenshot.empty() && !app.backend().SaveScreenshot(flags.screenshot)) rc = rc ? rc : 1;
+  if (opt.screenshot && !app.backend().SaveScreenshot(*opt.screenshot)) rc = rc ? rc : 1;
+  if (!services.prefs().Save()) platform::Log::Warn("[Seekwell] the last save of the preferences failed");
+  platform::Log::CloseFile();
   return rc;
 }
 

@@ -4,9 +4,17 @@
 // or 'text', so a person can read and edit a player's state with the sqlite3 shell.
 //
 // Reads and writes go to an in-memory copy; Save() commits every change since the last save
-// in one transaction. A process killed at any instant keeps everything up to the last Save().
-// A corrupt or unreadable file is moved aside (kept as prefs.db.corrupt-<n>), logged, and a
-// fresh database is used.
+// in one transaction (WAL journal, synchronous=NORMAL: a killed process keeps every committed
+// transaction). A process killed at any instant keeps everything up to the last Save().
+// Destroying the object saves what is still pending, like a normal quit.
+//
+// A corrupt or unreadable file (not a database, a damaged one, a table of another shape, a
+// directory in its place) is moved aside (kept as prefs.db.corrupt-<n>, never deleted), logged
+// in one line, and a fresh database is used. Rows a person edited into a value that does not
+// fit their kind are skipped (logged once) and left in the file.
+//
+// A value read as another kind than it was stored with returns the default: a key set with
+// SetFloat reads as the default through GetInt.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,12 +40,23 @@ class Prefs {
   void DeleteKey(const std::string& key);
   void DeleteAll();
   // Commits all changes. Returns false (and logs) when the disk write failed; the changes stay
-  // pending and are tried again at the next Save().
+  // pending and are tried again at the next Save(). Memory-only prefs always succeed.
   bool Save();
+  // True while there are changes that no Save() has committed yet.
+  bool HasPendingChanges() const;
+  // Number of keys held.
+  size_t Count() const;
 
+  // Path of the database file ("" when memory-only).
   const std::string& Path() const;
   // True when the file was unreadable at open and had to be replaced.
   bool RecoveredFromCorruption() const;
+  // Where the unreadable file was moved to ("" when nothing was moved).
+  const std::string& MovedAsidePath() const;
+  // True when a database file backs these prefs. False for memory-only prefs and when no
+  // database could be opened at all (a folder that cannot be written); in that last case
+  // everything still works in memory, but Save() reports false.
+  bool IsPersistent() const;
 
  private:
   struct Impl;

@@ -1,7 +1,9 @@
 #pragma once
 // The process-wide services an App run uses (preferences, resources, random, clock). One
 // Services object exists per game run; tests make their own and throw it away, so nothing
-// leaks between tests. Services::Get() is the current one (or nullptr).
+// leaks between tests. Services::Get() is the current one (or nullptr): constructing one makes
+// it current, destroying it brings back the one that was current before.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -13,14 +15,16 @@
 namespace platform {
 
 struct ServicesConfig {
-  std::string dataDir;   // shipped data
-  std::string saveDir;   // persistent data folder ("" = memory only)
-  uint64_t seed = 0;     // 0 = from the clock
+  std::string dataDir;      // shipped data
+  std::string saveDir;      // persistent data folder ("" = memory only)
+  uint64_t seed = 0;        // 0 = from the clock, unless fixedSeed
+  bool fixedSeed = false;   // use `seed` even when it is 0 (--seed 0)
 };
 
 class Services {
  public:
-  Services(ServicesConfig cfg, std::unique_ptr<UtcClock> clock);
+  // A null clock means the system clock.
+  explicit Services(ServicesConfig cfg, std::unique_ptr<UtcClock> clock = nullptr);
   ~Services();
   Services(const Services&) = delete;
   Services& operator=(const Services&) = delete;
@@ -32,14 +36,25 @@ class Services {
   UtcClock& clock() { return *mClock; }
   const ServicesConfig& config() const { return mCfg; }
   const std::string& PersistentDataPath() const { return mCfg.saveDir; }
+  // The seed the generator started from (logged, so a run can be replayed with --seed).
+  uint64_t Seed() const { return mSeed; }
 
  private:
   ServicesConfig mCfg;
   std::unique_ptr<UtcClock> mClock;
   std::unique_ptr<Prefs> mPrefs;
   std::unique_ptr<Resources> mResources;
+  uint64_t mSeed = 0;
   Random mRandom;
   Services* mPrevious = nullptr;
 };
+
+// The persistent data folder by the platform's convention: $XDG_DATA_HOME/seekwell when that
+// is an absolute path, else $HOME/.local/share/seekwell (else ./seekwell-data).
+std::string DefaultPersistentDataPath();
+// The folder of the running executable ("." when it cannot be found).
+std::string ExecutableDirectory();
+// Creates a folder and its parents; false (with a reason) when it cannot be made.
+bool EnsureDirectory(const std::string& dir, std::string* error = nullptr);
 
 }  // namespace platform

@@ -1,0 +1,135 @@
+#include "app/CommandLine.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <limits>
+
+namespace seekwell {
+namespace {
+
+// Whole-text decimal parse within [lo, hi].
+template <class T>
+std::optional<T> ParseNumber(const std::string& text, T lo, T hi) {
+  T v{};
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (text.empty() || ec != std::errc() || p != text.data() + text.size() || v < lo || v > hi) return std::nullopt;
+  return v;
+}
+
+bool ParseWindow(const std::string& text, int& w, int& h) {
+  const auto x = text.find('x');
+  if (x == std::string::npos) return false;
+  auto pw = ParseNumber<int>(text.substr(0, x), 320, 16384);
+  auto ph = ParseNumber<int>(text.substr(x + 1), 240, 16384);
+  if (!pw || !ph) return false;
+  w = *pw;
+  h = *ph;
+  return true;
+}
+
+}  // namespace
+
+std::string CommandLineUsage() {
+  return "Usage: seekwell [options]\n"
+         "  --data DIR          folder of the shipped game data (default: \"data\" beside the program)\n"
+         "  --save-dir DIR      folder for preferences and output.log\n"
+         "                      (default: $XDG_DATA_HOME/seekwell or ~/.local/share/seekwell)\n"
+         "  --seed N            seed of the random generator (default: from the clock)\n"
+         "  --now TIME          start the UTC clock at TIME, e.g. 2027-01-31T12:00:00Z; it runs on from there\n"
+         "  --headless          no window and no sound\n"
+         "  --frames N          stop after N frames (default: 120 headless or with --screenshot;\n"
+         "                      a window runs until it is closed)\n"
+         "  --window WxH        window size, e.g. 1280x720 (at least 320x240)\n"
+         "  --fullscreen        full-screen window\n"
+         "  --screenshot FILE   save the last frame as a PNG file\n"
+         "  --level N           start at level N\n"
+         "  --demo              demo mode\n"
+         "  --autoplay          let the bot play\n"
+         "  --help              show this text\n";
+}
+
+CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const std::string& exeDir) {
+  CommandLineResult r;
+  auto& o = r.options;
+  o.dataDir = exeDir.empty() ? "data" : exeDir + "/data";
+  auto fail = [&r](std::string message) {
+    r.ok = false;
+    r.error = std::move(message);
+    return r;
+  };
+
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::optional<std::string> inlineValue;
+    if (name.rfind("--", 0) == 0) {
+      if (const auto eq = name.find('='); eq != std::string::npos) {
+        inlineValue = name.substr(eq + 1);
+        name.resize(eq);
+      }
+    }
+    // The value of an option that takes one: "--opt VALUE" or "--opt=VALUE".
+    auto value = [&]() -> std::optional<std::string> {
+      if (inlineValue) return inlineValue;
+      if (i + 1 < args.size()) return args[++i];
+      return std::nullopt;
+    };
+    auto flag = [&](bool& target) {
+      if (inlineValue) return false;
+      target = true;
+      return true;
+    };
+
+    if (name == "--help" || name == "-h") {
+      if (!flag(o.help)) return fail(fmt::format("option {} takes no value", name));
+    } else if (name == "--headless") {
+      if (!flag(o.headless)) return fail(fmt::format("option {} takes no value", name));
+    } else if (name == "--fullscreen") {
+      if (!flag(o.fullscreen)) return fail(fmt::format("option {} takes no value", name));
+    } else if (name == "--demo") {
+      if (!flag(o.demo)) return fail(fmt::format("option {} takes no value", name));
+    } else if (name == "--autoplay") {
+      if (!flag(o.autoplay)) return fail(fmt::format("option {} takes no value", name));
+    } else if (name == "--data" || name == "--save-dir" || name == "--screenshot") {
+      auto v = value();
+      if (!v || v->empty()) return fail(fmt::format("option {} needs a non-empty value", name));
+      if (name == "--data") o.dataDir = *v;
+      else if (name == "--save-dir") o.saveDir = *v;
+      else o.screenshot = *v;
+    } else if (name == "--seed") {
+      auto v = value();
+      auto n = v ? ParseNumber<uint64_t>(*v, 0, std::numeric_limits<uint64_t>::max()) : std::nullopt;
+      if (!n) return fail(fmt::format("option --seed needs a whole number from 0 to {}, got '{}'",
+                                      std::numeric_limits<uint64_t>::max(), v.value_or("")));
+      o.seed = *n;
+    } else if (name == "--frames") {
+      auto v = value();
+      auto n = v ? ParseNumber<int>(*v, 1, std::numeric_limits<int>::max()) : std::nullopt;
+      if (!n) return fail(fmt::format("option --frames needs a whole number of 1 or more, got '{}'", v.value_or("")));
+      o.frames = *n;
+    } else if (name == "--level") {
+      auto v = value();
+      auto n = v ? ParseNumber<int>(*v, 1, 1'000'000) : std::nullopt;
+      if (!n) return fail(fmt::format("option --level needs a level number from 1, got '{}'", v.value_or("")));
+      o.level = *n;
+    } else if (name == "--now") {
+      auto v = value();
+      auto t = v ? platform::ParseIso8601(*v) : std::nullopt;
+      if (!t) return fail(fmt::format("option --now needs a UTC time like 2027-01-31T12:00:00Z, got '{}'",
+                                      v.value_or("")));
+      o.now = *t;
+    } else if (name == "--window") {
+      auto v = value();
+      if (!v || !ParseWindow(*v, o.windowWidth, o.windowHeight))
+        return fail(fmt::format("option --window needs WIDTHxHEIGHT (at least 320x240) like 1280x720, got '{}'", v.value_or("")));
+    } else if (name.rfind("-", 0) == 0) {
+      return fail(fmt::format("unknown option '{}'", args[i]));
+    } else {
+      return fail(fmt::format("unexpected argument '{}'", args[i]));
+    }
+  }
+  r.ok = true;
+  return r;
+}
+
+}  // namespace seekwell

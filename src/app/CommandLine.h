@@ -1,0 +1,39 @@
+#pragma once
+// The game's command line. Parsing is pure (no files, no environment) so that it can be
+// table-tested; RunGame turns the result into folders, services and a backend.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+
+namespace seekwell {
+
+struct CommandLineOptions {
+  std::string dataDir;                  // shipped data; default: "data" beside the executable
+  std::optional<std::string> saveDir;   // persistent data folder; default: the platform's
+  std::optional<uint64_t> seed;         // default: from the clock
+  bool headless = false;
+  std::optional<int> frames;            // stop after this many frames (>= 1)
+  std::optional<platform::Ticks> now;   // start the UTC clock at this moment
+  std::optional<std::string> screenshot;
+  int windowWidth = 0, windowHeight = 0;  // 0 = the window's default size
+  bool fullscreen = false;
+  bool demo = false;
+  bool autoplay = false;
+  std::optional<int> level;
+  bool help = false;
+};
+
+struct CommandLineResult {
+  bool ok = false;  // false: `error` says why; the game exits with code 2
+  CommandLineOptions options;
+  std::string error;
+};
+
+// args excludes the program name. exeDir gives the default data folder.
+CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const std::string& exeDir);
+std::string CommandLineUsage();
+
+}  // namespace seekwell

@@ -1,0 +1,121 @@
+// The command line: every option, its errors, and the real program's exit codes and log file.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "platform/TempDir.h"
+
+namespace {
+
+using seekwell::ParseCommandLine;
+
+TEST(CommandLine, DefaultsWithoutArguments) {
+  auto r = ParseCommandLine({}, "/opt/seekwell");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.options.dataDir, "/opt/seekwell/data");
+  EXPECT_FALSE(r.options.saveDir.has_value());
+  EXPECT_FALSE(r.options.seed.has_value());
+  EXPECT_FALSE(r.options.frames.has_value());
+  EXPECT_FALSE(r.options.now.has_value());
+  EXPECT_FALSE(r.options.headless || r.options.help || r.options.fullscreen || r.options.demo ||
+               r.options.autoplay);
+}
+
+TEST(CommandLine, EveryOptionIsStored) {
+  auto r = ParseCommandLine({"--data", "/d", "--save-dir=/s", "--seed", "18446744073709551615", "--headless",
+                             "--frames", "1", "--now", "2027-01-31T12:00:00Z", "--screenshot", "shot.png",
+                             "--window=800x600", "--fullscreen", "--demo", "--autoplay", "--level", "12", "-h"},
+                            "/x");
+  ASSERT_TRUE(r.ok) << r.error;
+  const auto& o = r.options;
+  EXPECT_EQ(o.dataDir, "/d");
+  EXPECT_EQ(o.saveDir, "/s");
+  EXPECT_EQ(o.seed, 18446744073709551615ULL);
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.frames, 1);
+  EXPECT_EQ(o.now, platform::ParseIso8601("2027-01-31T12:00:00Z"));
+  EXPECT_EQ(o.screenshot, "shot.png");
+  EXPECT_EQ(o.windowWidth, 800);
+  EXPECT_EQ(o.windowHeight, 600);
+  EXPECT_TRUE(o.fullscreen && o.demo && o.autoplay && o.help);
+  EXPECT_EQ(o.level, 12);
+  // A repeated option: the last one counts.
+  EXPECT_EQ(ParseCommandLine({"--seed", "1", "--seed", "2"}, "").options.seed, 2u);
+}
+
+TEST(CommandLine, UnknownAndMalformedArgumentsAreErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"stray"}, "unexpected argument 'stray'"},
+      {{"--data"}, "option --data needs a non-empty value"},
+      {{"--data="}, "option --data needs a non-empty value"},
+      {{"--save-dir"}, "option --save-dir needs a non-empty value"},
+      {{"--seed", "-1"}, "option --seed needs a whole number from 0 to 18446744073709551615, got '-1'"},
+      {{"--seed", "18446744073709551616"}, "option --seed needs a whole number from 0 to 18446744073709551615, got '18446744073709551616'"},
+      {{"--seed"}, "option --seed needs a whole number from 0 to 18446744073709551615, got ''"},
+      {{"--frames", "ten"}, "option --frames needs a whole number of 1 or more, got 'ten'"},
+      {{"--frames", "-3"}, "option --frames needs a whole number of 1 or more, got '-3'"},
+      {{"--frames", "1.5"}, "option --frames needs a whole number of 1 or more, got '1.5'"},
+      {{"--frames", "0"}, "option --frames needs a whole number of 1 or more, got '0'"},
+      {{"--level", "0"}, "option --level needs a level number from 1, got '0'"},
+      {{"--now", "tomorrow"}, "option --now needs a UTC time like 2027-01-31T12:00:00Z, got 'tomorrow'"},
+      {{"--now", "2027-02-30T00:00:00Z"}, "option --now needs a UTC time like 2027-01-31T12:00:00Z, got '2027-02-30T00:00:00Z'"},
+      {{"--window", "800"}, "option --window needs WIDTHxHEIGHT (at least 320x240) like 1280x720, got '800'"},
+      {{"--window", "0x600"}, "option --window needs WIDTHxHEIGHT (at least 320x240) like 1280x720, got '0x600'"},
+      {{"--window", "800x200"}, "option --window needs WIDTHxHEIGHT (at least 320x240) like 1280x720, got '800x200'"},
+      {{"--window", "800x600x2"}, "option --window needs WIDTHxHEIGHT (at least 320x240) like 1280x720, got '800x600x2'"},
+      {{"--headless=yes"}, "option --headless takes no value"},
+  };
+  for (const auto& c : cases) {
+    auto r = ParseCommandLine(c.args, "/x");
+    EXPECT_FALSE(r.ok) << c.args[0];
+    EXPECT_EQ(r.error, c.error);
+  }
+}
+
+// Runs the built game with arguments; returns its exit code and what it printed.
+int RunProgram(const std::string& args, std::string* output = nullptr) {
+  const std::string cmd = std::string("'") + SEEKWELL_EXE + "' " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  std::string out;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  const int status = pclose(p);
+  if (output) *output = out;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(CommandLine, TheProgramRunsItsFramesAndWritesItsLogInTheSaveFolder) {
+  testing_support::TempDir save;
+  std::string out;
+  EXPECT_EQ(RunProgram("--headless --frames 3 --seed 7 --now 2027-01-31T12:00:00Z --save-dir '" + save.path() + "'",
+                       &out),
+            0)
+      << out;
+  const std::string log = testing_support::ReadFile(save / "output.log");
+  EXPECT_NE(log.find("running 3 headless frames"), std::string::npos) << log;
+  EXPECT_NE(log.find("seed: 7"), std::string::npos) << log;
+  EXPECT_NE(log.find("now: 2027-01-31T12:00:"), std::string::npos) << log;
+  EXPECT_TRUE(std::filesystem::exists(save / "prefs.db"));
+}
+
+TEST(CommandLine, TheProgramExitsWithTwoOnBadArgumentsAndZeroOnHelp) {
+  std::string out;
+  EXPECT_EQ(RunProgram("--frames nope", &out), 2);
+  EXPECT_NE(out.find("seekwell: option --frames needs a whole number"), std::string::npos) << out;
+  EXPECT_EQ(RunProgram("--help", &out), 0);
+  EXPECT_EQ(out.rfind("Usage: seekwell", 0), 0u) << out;
+}
+
+}  // namespace

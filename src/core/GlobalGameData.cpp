@@ -179,6 +179,11 @@ void GlobalGameData::SetLevel(int32_t value) {
   OnLevelChangedEvent.Invoke(level);
 }
 
+void GlobalGameData::LevelIncrease() { SetLevel(SaturatingAdd(level, 1)); }
+void GlobalGameData::StarsScoreIncrease(int32_t addValue) { SetStarsScore(SaturatingAdd(mStarsScore, addValue)); }
+void GlobalGameData::IncreaseBoosterHint(int32_t addVal) { SetBoosterHintCount(SaturatingAdd(boosterHintCount, addVal)); }
+void GlobalGameData::IncreaseLifeCount(int32_t addval) { SetLifeCount(SaturatingAdd(mLifeCount, addval)); }
+
 void GlobalGameData::SetStarsScore(int32_t value) {
   if (value == mStarsScore) return;
   mStarsScore = value;
@@ -559,7 +564,18 @@ void GlobalGameData::DebugSetNewLevel(int32_t newlevel) {
 }
 
 void GlobalGameData::getSavedData() {
-  if (!prefs().HasKey(GAME_STATE)) return;
+  if (!prefs().HasKey(GAME_STATE)) {
+    // No level was ever saved. The counters may have been saved all the same (the game lost
+    // focus on the start screen of the first session): keep what the player earned.
+    if (prefs().HasKey(SAVEDATA_LIFE_COUNTER) || prefs().HasKey(SAVEDATA_COINS_COUNTER)) {
+      const GameConfig& c = CfgOrDefaults();
+      SetLifeCount(prefs().GetInt(SAVEDATA_LIFE_COUNTER, c.ParamsOnStart.GetLifeCount()));
+      SetCoinsCount(prefs().GetInt(SAVEDATA_COINS_COUNTER, c.ParamsOnStart.GetCoinsOnStart()));
+      const int32_t hints = prefs().GetInt(BOOSTER_HINT, c.ParamsOnStart.GethintCount());
+      SetBoosterHintCount(hints < 0 ? 0 : hints);
+    }
+    return;
+  }
   const int32_t state = prefs().GetInt(GAME_STATE, static_cast<int32_t>(GameStates::Other));
   CurrentGameState = state == static_cast<int32_t>(GameStates::InGame) ? GameStates::InGame : GameStates::Other;
   SetLevel(prefs().GetInt(LEVEL, 0));

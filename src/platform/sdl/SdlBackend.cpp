@@ -111,7 +111,11 @@ SdlBackend::SdlBackend(SdlBackendOptions opts) : mImpl(std::make_unique<Impl>())
   if (!m.window) throw std::runtime_error(std::string("no window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(m.window, 320, 240);
 
-  if (!WantsSoftware(o)) {
+  if (WantsSoftware(o)) {
+    // The window's picture stays a plain surface: otherwise SDL may show it through a GL
+    // texture of its own (an emulated GL on offscreen drivers), which costs more than drawing.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  } else {
     m.renderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
     if (!m.renderer) Log::Warn(std::string("[Window] no accelerated renderer (") + SDL_GetError() + "), drawing in software");
   }

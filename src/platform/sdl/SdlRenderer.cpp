@@ -55,10 +55,16 @@ std::string TextKey(const std::string& text, const TextStyle& s) {
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* r, const std::string& fontPath) : mR(r) {
+  mFormat = SDL_PIXELFORMAT_ARGB8888;
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(mR, &info) == 0) {
     mMaxTexW = info.max_texture_width;
     mMaxTexH = info.max_texture_height;
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+      if (SDL_ISPIXELFORMAT_ALPHA(info.texture_formats[i])) {
+        mFormat = info.texture_formats[i];
+        break;
+      }
   }
   RefreshSize();
   mText = std::make_unique<TextEngine>(fontPath);
@@ -96,6 +102,15 @@ bool SdlRenderer::HasSilhouette(TextureId id) const {
 
 // ---- textures ---------------------------------------------------------------------------
 
+SDL_Texture* SdlRenderer::MakeTexture(SDL_Surface* rgba) {
+  // In the renderer's own format: a texture in another channel order is swizzled on every
+  // blended blit by the software renderer, which then costs about twice as much.
+  SDL_Surface* native = SDL_ConvertSurfaceFormat(rgba, mFormat, 0);
+  SDL_Texture* t = SDL_CreateTextureFromSurface(mR, native ? native : rgba);
+  if (native) SDL_FreeSurface(native);
+  return t;
+}
+
 TextureId SdlRenderer::Cached(const std::string& key) {
   auto it = mByKey.find(key);
   return it == mByKey.end() ? 0 : it->second;
@@ -108,15 +123,28 @@ TextureId SdlRenderer::Failed(const std::string& key, const std::string& why) {
 
 TextureId SdlRenderer::AddTexture(const std::string& key, int w, int h, const uint8_t* rgba, int pitch) {
   if (w <= 0 || h <= 0) return Failed(key, "empty picture");
-  if ((mMaxTexW > 0 && w > mMaxTexW) || (mMaxTexH > 0 && h > mMaxTexH))
-    return Failed(key, "picture of " + std::to_string(w) + "x" + std::to_string(h) + " exceeds the renderer's " +
-                           std::to_string(mMaxTexW) + "x" + std::to_string(mMaxTexH));
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), w, h, 32, pitch,
                                                       SDL_PIXELFORMAT_RGBA32);
   if (!s) return Failed(key, SDL_GetError());
-  SDL_Texture* tex = SDL_CreateTextureFromSurface(mR, s);
+  TextureId id = AddSurface(key, s);
   SDL_FreeSurface(s);
-  if (!tex) return Failed(key, SDL_GetError());
+  return id;
+}
+
+TextureId SdlRenderer::AddSurface(const std::string& key, SDL_Surface* src) {
+  const int w = src->w, h = src->h;
+  if (w <= 0 || h <= 0) return Failed(key, "empty picture");
+  if ((mMaxTexW > 0 && w > mMaxTexW) || (mMaxTexH > 0 && h > mMaxTexH))
+    return Failed(key, "picture of " + std::to_string(w) + "x" + std::to_string(h) + " exceeds the renderer's " +
+                           std::to_string(mMaxTexW) + "x" + std::to_string(mMaxTexH));
+  // One conversion, straight into the renderer's format (see MakeTexture).
+  SDL_Surface* native = SDL_ConvertSurfaceFormat(src, mFormat, 0);
+  if (!native) return Failed(key, SDL_GetError());
+  SDL_Texture* tex = SDL_CreateTextureFromSurface(mR, native);
+  if (!tex) {
+    SDL_FreeSurface(native);
+    return Failed(key, SDL_GetError());
+  }
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
 
@@ -128,14 +156,30 @@ TextureId SdlRenderer::AddTexture(const std::string& key, int w, int h, const ui
   // Keep the alpha plane for a silhouette made later; a fully opaque picture needs none.
   t.alpha.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
   bool opaque = true;
+  const SDL_PixelFormat* f = native->format;
+  if (SDL_MUSTLOCK(native)) SDL_LockSurface(native);
   for (int y = 0; y < h; ++y) {
-    const uint8_t* row = rgba + static_cast<ptrdiff_t>(y) * pitch;
+    const uint8_t* row = static_cast<const uint8_t*>(native->pixels) + static_cast<ptrdiff_t>(y) * native->pitch;
     uint8_t* out = &t.alpha[static_cast<size_t>(y) * static_cast<size_t>(w)];
-    for (int x = 0; x < w; ++x) {
-      out[x] = row[x * 4 + 3];
-      opaque &= out[x] == 255;
+    if (f->BytesPerPixel == 4) {
+      for (int x = 0; x < w; ++x) {
+        uint32_t p;
+        std::memcpy(&p, row + x * 4, 4);
+        out[x] = static_cast<uint8_t>((p & f->Amask) >> f->Ashift);
+        opaque &= out[x] == 255;
+      }
+    } else {
+      for (int x = 0; x < w; ++x) {
+        uint32_t p = 0;
+        std::memcpy(&p, row + x * f->BytesPerPixel, f->BytesPerPixel);
+        uint8_t r, g, b;
+        SDL_GetRGBA(p, f, &r, &g, &b, &out[x]);
+        opaque &= out[x] == 255;
+      }
     }
   }
+  if (SDL_MUSTLOCK(native)) SDL_UnlockSurface(native);
+  SDL_FreeSurface(native);
   if (opaque) {
     t.alpha.clear();
     t.alpha.shrink_to_fit();
@@ -153,11 +197,8 @@ TextureId SdlRenderer::LoadTexture(const std::string& path) {
   if (mFailed.count(path)) return 0;
   SDL_Surface* raw = IMG_Load(path.c_str());
   if (!raw) return Failed(path, IMG_GetError());
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+  TextureId id = AddSurface(path, raw);
   SDL_FreeSurface(raw);
-  if (!s) return Failed(path, SDL_GetError());
-  TextureId id = AddTexture(path, s->w, s->h, static_cast<const uint8_t*>(s->pixels), s->pitch);
-  SDL_FreeSurface(s);
   return id;
 }
 
@@ -168,11 +209,8 @@ TextureId SdlRenderer::LoadTextureFromMemory(const std::string& key, std::span<c
   SDL_RWops* rw = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()));
   SDL_Surface* raw = rw ? IMG_Load_RW(rw, 1) : nullptr;
   if (!raw) return Failed(key, IMG_GetError());
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+  TextureId id = AddSurface(key, raw);
   SDL_FreeSurface(raw);
-  if (!s) return Failed(key, SDL_GetError());
-  TextureId id = AddTexture(key, s->w, s->h, static_cast<const uint8_t*>(s->pixels), s->pitch);
-  SDL_FreeSurface(s);
   return id;
 }
 
@@ -209,7 +247,7 @@ SDL_Texture* SdlRenderer::Silhouette(Tex& t) {
   }
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(mScratch.data(), t.w, t.h, 32, t.w * 4, SDL_PIXELFORMAT_RGBA32);
   if (s) {
-    t.silhouette = SDL_CreateTextureFromSurface(mR, s);
+    t.silhouette = MakeTexture(s);
     SDL_FreeSurface(s);
   }
   if (!t.silhouette) {
@@ -344,7 +382,7 @@ SDL_Texture* SdlRenderer::SpotTexture(float innerFraction) {
     }
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), kSpotSize, kSpotSize, 32, kSpotSize * 4,
                                                       SDL_PIXELFORMAT_RGBA32);
-  SDL_Texture* t = s ? SDL_CreateTextureFromSurface(mR, s) : nullptr;
+  SDL_Texture* t = s ? MakeTexture(s) : nullptr;
   if (s) SDL_FreeSurface(s);
   if (!t) return nullptr;
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);

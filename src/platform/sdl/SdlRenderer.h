@@ -16,6 +16,7 @@
 #include "platform/Renderer.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace platform::sdl {
@@ -86,6 +87,8 @@ class SdlRenderer : public Renderer {
   TextureId Failed(const std::string& key, const std::string& why);
   // Makes a texture from RGBA8 rows (`pitch` bytes apart). 0 on failure (logged).
   TextureId AddTexture(const std::string& key, int w, int h, const uint8_t* rgba, int pitch);
+  TextureId AddSurface(const std::string& key, SDL_Surface* any);
+  SDL_Texture* MakeTexture(SDL_Surface* rgba);
   SDL_Texture* Silhouette(Tex& t);
   SDL_Texture* SpotTexture(float innerFraction);
   SDL_Texture* WhiteTexel();
@@ -97,6 +100,7 @@ class SdlRenderer : public Renderer {
   SDL_Renderer* mR;
   int mW = 0, mH = 0;
   int mMaxTexW = 0, mMaxTexH = 0;  // 0 = no limit
+  uint32_t mFormat = 0;  // texture pixel format: the renderer's first with alpha
   std::map<TextureId, Tex> mTextures;
   std::unordered_map<std::string, TextureId> mByKey;
   std::set<std::string> mFailed;  // keys that did not load (reported once)

@@ -227,7 +227,7 @@ class GlobalGameData {
   // The stored date under key, or `fallback` when it is absent or not a date (logged).
   static platform::Ticks ReadDate(const char* key, platform::Ticks fallback);
   static void writeCommon();
-  static void writeInGame(int32_t levelToWrite);
+  static void writeInGame(int32_t levelToWrite, GameStates state);
   static void raiseIfListened(double secs);
   static platform::Task initTask(std::function<void()> completeCallback, std::shared_ptr<int> token);
   static platform::Task NextLifeChecker(std::shared_ptr<int> token);

@@ -138,6 +138,38 @@ TEST_F(StoreTest, RewardRoundsHalvesToEven) {
   EXPECT_EQ(GlobalGameData::CoinsCount(), 55 + 135);
 }
 
+TEST_F(StoreTest, RewardNeverTakesCoinsAway) {
+  struct Case {
+    const char* cfg;
+    int plain, doubled;
+  };
+  // 4 stars, 10 seconds left.
+  const Case cases[] = {
+      {R"({"StarsCoeff": 1, "TimeCoeff": 1, "FinishRewardMultiplierKoeff": 0})", 14, 14},
+      {R"({"StarsCoeff": 1, "TimeCoeff": 1, "FinishRewardMultiplierKoeff": -2})", 14, 14},
+      {R"({"StarsCoeff": -5, "TimeCoeff": 1, "FinishRewardMultiplierKoeff": 2})", 0, 0},
+  };
+  for (const auto& c : cases) {
+    GlobalGameData::cfg = GameConfig::CreateFromJSON(c.cfg);
+    GlobalGameData::SetStarsScore(4);
+    GlobalGameData::SetTimer(10);
+    GlobalGameData::CalculateRewardData();
+    GlobalGameData::SetCoinsCount(100);
+    GlobalGameData::GetReward(false);
+    EXPECT_EQ(GlobalGameData::CoinsCount(), 100 + c.plain) << c.cfg;
+    GlobalGameData::SetCoinsCount(100);
+    GlobalGameData::GetReward(true);
+    EXPECT_EQ(GlobalGameData::CoinsCount(), 100 + c.doubled) << c.cfg;
+    EXPECT_EQ(GlobalGameData::FinishScreenRewardValue(), c.doubled) << c.cfg;
+  }
+}
+
+TEST_F(StoreTest, SpendingANegativeAmountIsRefused) {
+  GlobalGameData::SetCoinsCount(10);
+  EXPECT_FALSE(GlobalGameData::DecreaseCoins(-50, "test"));
+  EXPECT_EQ(GlobalGameData::CoinsCount(), 10);
+}
+
 TEST_F(StoreTest, PassThroughsAnswerSafelyWithoutConfiguration) {
   EXPECT_TRUE(GlobalGameData::ComboScaleShow());
   EXPECT_EQ(GlobalGameData::GameConfigVersion(), 0);
@@ -422,6 +454,23 @@ TEST_F(StoreTest, SaveOperationsWriteTheirKeys) {
     EXPECT_FALSE(prefs().HasKey(key)) << key;
   GlobalGameData::UpdateColdStartLevelNumber();
   EXPECT_EQ(GlobalGameData::ColdStartLevelNumber(), 9);
+}
+
+TEST_F(StoreTest, WonLevelProgressDoesNotFollowIntoTheNextLevel) {
+  ASSERT_TRUE(run.InitStore());
+  GlobalGameData::SetLevel(3);
+  GlobalGameData::CurrentGameState = GameStates::InGame;  // a caller that has not cleared it yet
+  GlobalGameData::SetStarsScore(17);
+  GlobalGameData::SetTimer(44);
+  GlobalGameData::SaveDataFinishScreen();
+  EXPECT_EQ(prefs().GetInt(GlobalGameData::LEVEL), 4);
+  EXPECT_EQ(prefs().GetInt(GlobalGameData::GAME_STATE), 1);
+  GlobalGameData::ResetForTests();
+  ASSERT_TRUE(run.InitStore());
+  EXPECT_EQ(GlobalGameData::Level(), 4);
+  EXPECT_EQ(GlobalGameData::CurrentGameState, GameStates::Other);
+  EXPECT_EQ(GlobalGameData::StarsScore(), 0);
+  EXPECT_EQ(GlobalGameData::LevelDifficulty()->lvl, 4);
 }
 
 TEST_F(StoreTest, UnreadableConfigurationStillStartsAPlayableGame) {

@@ -469,16 +469,17 @@ def write_scene(name, recipe, bg, placer, out_dir):
         return len(sprites) - 1
 
     def centre(x, y, img):
-        cx = (x + img.size[0] / 2) / PPU
-        cy = SCENE_H - (y + img.size[1] / 2) / PPU
+        # The bundle's world units are the picture's pixels (2048 x 1536, y up).
+        cx = x + img.size[0] / 2
+        cy = PX_H - (y + img.size[1] / 2)
         return [round(cx, 2), round(cy, 2), 0]
 
     root = {"name": name, "parent": -1, "pos": [0, 0, 0], "rot": 0, "scale": [1, 1], "active": True, "components": []}
     nodes.append(root)
     bg_sprite = add_sprite(name + "_background", bg)
-    nodes.append({"name": "background", "parent": 0, "pos": [SCENE_W / 2, SCENE_H / 2, 0], "rot": 0, "scale": [1, 1],
+    nodes.append({"name": "background", "parent": 0, "pos": [PX_W / 2, PX_H / 2, 0], "rot": 0, "scale": [1, 1],
                   "active": True, "sprite": bg_sprite, "sortOrder": 0, "color": [1, 1, 1, 1],
-                  "polygon": [[-SCENE_W / 2, -SCENE_H / 2], [SCENE_W / 2, -SCENE_H / 2], [SCENE_W / 2, SCENE_H / 2], [-SCENE_W / 2, SCENE_H / 2]],
+                  "polygon": [[-PX_W / 2, -PX_H / 2], [PX_W / 2, -PX_H / 2], [PX_W / 2, PX_H / 2], [-PX_W / 2, PX_H / 2]],
                   "components": [{"type": "HOGameBackground"}]})
     hidden, passive, patches = [], [], []
     order = sorted(placer.pieces, key=lambda p: p.key())
@@ -506,7 +507,7 @@ def write_scene(name, recipe, bg, placer, out_dir):
             else:
                 node["name"] = "%s_item01_diff%d_layout_%d" % (p.name, d, l)
             w, h = p.img.size
-            node["polygon"] = [[round((x - w / 2) / PPU, 2), round((h / 2 - y) / PPU, 2)] for x, y in p.poly]
+            node["polygon"] = [[round(x - w / 2, 2), round(h / 2 - y, 2)] for x, y in p.poly]
             node["components"] = [{"type": "HOGameHiddenItem", "itemName": p.name,
                                    "standardGroup": d * 10 + l if gk != "silhouette" else -1,
                                    "bombGroup": d * 10 + l if gk != "silhouette" else -1,
@@ -520,9 +521,9 @@ def write_scene(name, recipe, bg, placer, out_dir):
             node["components"] = [{"type": "HOGamePassiveItem"}]
             nodes.append(node)
             passive.append(len(nodes) - 1)
-    root["components"] = [{"type": "HOGameSceneManager", "sceneWidth": SCENE_W, "sceneHeight": SCENE_H,
+    root["components"] = [{"type": "HOGameSceneManager", "sceneWidth": PX_W, "sceneHeight": PX_H,
                            "hiddenItems": hidden, "backgroundItem": 1, "passiveItems": passive, "patchItems": patches}]
-    header = {"name": name, "sceneWidth": SCENE_W, "sceneHeight": SCENE_H, "pixelsPerUnit": PPU,
+    header = {"name": name, "sceneWidth": PX_W, "sceneHeight": PX_H, "pixelsPerUnit": 1,
               "sprites": sprites, "nodes": nodes, "contents": contents_of(recipe)}
     os.makedirs(out_dir, exist_ok=True)
     path = os.path.join(out_dir, name)

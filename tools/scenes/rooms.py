@@ -1,6 +1,6 @@
 """Scene backgrounds drawn as SVG: walls, floors, windows, doors, outdoor views.
 
-A background covers the whole picture (1024 x 768 world units). It carries only what nothing
+A background covers the whole picture (1024 x 768 layout units; the bundle doubles them into 2048 x 1536 world units). It carries only what nothing
 can stand in front of or behind in a way that matters: walls, floor, window views, the chalk
 outline. Furniture is drawn as separate pieces so items can sit behind a table leg.
 """

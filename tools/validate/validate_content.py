@@ -34,12 +34,13 @@ from bundlefile import BundleError, read_bundle  # noqa: E402
 PANEL_SLOTS = 10
 MIN_ITEMS = 3
 MAX_COVER = 0.5
-# A comfortable target at the default zoom: the whole 1024-unit width fills a 1920-pixel-wide
-# screen, so one world unit is about 1.9 screen pixels. The hit area must be at least 625 square
-# units (a 25 x 25 unit patch, about 47 x 47 screen pixels, the usual 44-point touch target) and
-# hold a solid 12-unit core (no hair-thin items).
+# A comfortable target at the default zoom: the whole scene width fills a 1920-pixel-wide screen.
+# Measured in 1/1024 of the scene width ("layout units", about 1.9 screen pixels each), the hit
+# area must be at least 625 square units (a 25 x 25 patch, about 47 x 47 screen pixels, the usual
+# 44-point touch target) and hold a solid 12-unit core (no hair-thin items).
 MIN_HIT_AREA = 625.0
 MIN_CORE_UNITS = 12
+LAYOUT_WIDTH = 1024.0
 POLY_RECALL = 0.88      # share of the item's opaque pixels inside its polygon
 POLY_PRECISION = 0.72   # share of the polygon covered by the item's pixels
 MODES = ("standart", "bomb", "silhouette")
@@ -279,9 +280,11 @@ def check_fairness(sc, rep, levels):
         if recall < POLY_RECALL or precision < POLY_PRECISION:
             rep.bad(f, fld + ".polygon", "does not match the pixels (covers %.0f%% of them, %.0f%% of it is the item)" % (
                 recall * 100, precision * 100))
-        hit_area = poly_area(it["node"]["polygon"])
+        unit = sc.w / LAYOUT_WIDTH  # world units per layout unit
+        hit_area = poly_area(it["node"]["polygon"]) / (unit * unit)
+        core_px = int(round(MIN_CORE_UNITS * unit * sc.ppu))
         core = Image.fromarray(filled.astype(np.uint8) * 255).filter(
-            __import__("PIL.ImageFilter", fromlist=["MinFilter"]).MinFilter(MIN_CORE_UNITS * sc.ppu + 1))
+            __import__("PIL.ImageFilter", fromlist=["MinFilter"]).MinFilter(core_px | 1))
         if hit_area < MIN_HIT_AREA or not np.asarray(core).any():
             rep.bad(f, fld, "too small to tap at the default zoom (hit area %.0f units^2, needs %.0f and a %d-unit core)" % (
                 hit_area, MIN_HIT_AREA, MIN_CORE_UNITS))

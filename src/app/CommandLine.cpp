@@ -5,6 +5,8 @@
 #include <charconv>
 #include <limits>
 
+#include "content/FileUtils.h"
+
 namespace seekwell {
 namespace {
 
@@ -44,6 +46,8 @@ std::string CommandLineUsage() {
          "  --fullscreen        full-screen window\n"
          "  --screenshot FILE   save the last frame as a PNG file\n"
          "  --level N           start at level N\n"
+         "  --content-server URL  origin of the content server, e.g. https://cdn.example.com\n"
+         "                      (default: $SEEKWELL_CONTENT_SERVER; none: web content is off)\n"
          "  --demo              demo mode\n"
          "  --autoplay          let the bot play\n"
          "  --help              show this text\n";
@@ -114,6 +118,13 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const s
       auto n = v ? ParseNumber<int>(*v, 1, 1'000'000) : std::nullopt;
       if (!n) return fail(fmt::format("option --level needs a level number from 1, got '{}'", v.value_or("")));
       o.level = *n;
+    } else if (name == "--content-server") {
+      auto v = value();
+      auto origin = v ? korvix::FileUtils::NormalizeContentServer(*v) : std::nullopt;
+      if (!origin)
+        return fail(fmt::format("option --content-server needs https://host (or http:// on this machine), got '{}'",
+                                v.value_or("")));
+      o.contentServer = *origin;
     } else if (name == "--now") {
       auto v = value();
       auto t = v ? platform::ParseIso8601(*v) : std::nullopt;

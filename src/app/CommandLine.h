@@ -23,6 +23,7 @@ struct CommandLineOptions {
   bool demo = false;
   bool autoplay = false;
   std::optional<int> level;
+  std::optional<std::string> contentServer;  // origin of the content server (https, or http on this machine)
   bool help = false;
 };
 

@@ -12,6 +12,9 @@
 #include "app/Demo.h"
 #include "platform/App.h"
 #include "platform/Log.h"
+#include "content/FileUtils.h"
+#include "content/TJ.h"
+#include "core/GlobalGameData.h"
 #include "platform/Services.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/sdl/SdlBackend.h"
@@ -75,6 +78,10 @@ int RunGame(int argc, char** argv) {
   platform::Services services(std::move(cfg), std::move(clock));
   platform::Log::Info(fmt::format("[Seekwell] data: {}  save: {}  seed: {}  now: {}", opt.dataDir, saveDir,
                                   services.Seed(), platform::FormatIso8601(services.clock().Now())));
+
+  if (opt.contentServer) korvix::FileUtils::SetContentServer(*opt.contentServer);
+  // Statistics report the level the player is on.
+  korvix::TJ::inst().SetLevelSource([] { return korvix::GlobalGameData::Level(); });
 
   platform::App app(MakeBackend(opt));
   if (opt.demo) BuildDemo(app);

@@ -13,6 +13,9 @@
 #include "scene/SceneDemo.h"
 #include "platform/App.h"
 #include "platform/Log.h"
+#include "content/FileUtils.h"
+#include "content/TJ.h"
+#include "core/GlobalGameData.h"
 #include "platform/Services.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/sdl/SdlBackend.h"
@@ -76,6 +79,10 @@ int RunGame(int argc, char** argv) {
   platform::Services services(std::move(cfg), std::move(clock));
   platform::Log::Info(fmt::format("[Seekwell] data: {}  save: {}  seed: {}  now: {}", opt.dataDir, saveDir,
                                   services.Seed(), platform::FormatIso8601(services.clock().Now())));
+
+  if (opt.contentServer) korvix::FileUtils::SetContentServer(*opt.contentServer);
+  // Statistics report the level the player is on.
+  korvix::TJ::inst().SetLevelSource([] { return korvix::GlobalGameData::Level(); });
 
   platform::App app(MakeBackend(opt));
   if (opt.demo) BuildDemo(app);

@@ -309,3 +309,41 @@ TEST(SdlRender, ScreenshotWritesThePresentedPicture) {
   Log::StopCapture();
   std::filesystem::remove_all(dir);
 }
+
+TEST(SdlRender, AStillPictureIsNotDrawnAgainAndChangesAre) {
+  SdlWindow w;
+  auto& r = w.r();
+  auto frame = [&](float x) {
+    r.BeginFrame(Color::Black());
+    r.FillRect({x, 10, 20, 20}, {1, 0, 0, 1});
+    w.backend->Present();
+  };
+  frame(10);
+  frame(10);
+  frame(10);
+  EXPECT_EQ(w.backend->PresentedFrames(), 1u);
+  frame(11);  // moved by one pixel
+  EXPECT_EQ(w.backend->PresentedFrames(), 2u);
+  auto px = w.backend->ReadPixels();
+  EXPECT_TRUE(Near(px.At(30, 15), {255, 0, 0}, 0));
+  w.backend->SetWindowSize(400, 300);  // a resized window is drawn again even if nothing moved
+  frame(11);
+  EXPECT_EQ(w.backend->PresentedFrames(), 3u);
+
+  // A texture released after it was drawn in this frame still shows in this frame.
+  auto pic = Picture(4, 4, [](int, int) { return Rgba{0, 0, 255, 255}; });
+  TextureId t = r.CreateTexture("short-lived", 4, 4, pic);
+  r.BeginFrame(Color::Black());
+  Quad(r, t, {100, 100, 40, 40}, Color::White());
+  r.ReleaseTexture(t);
+  px = w.backend->ReadPixels();
+  EXPECT_TRUE(Near(px.At(120, 120), {0, 0, 255}, 0));
+  // A new texture drawn where the released one was is a change, even at the same address.
+  TextureId t2 = r.CreateTexture("its successor", 4, 4, Picture(4, 4, [](int, int) { return Rgba{0, 255, 0, 255}; }));
+  w.backend->Present();
+  uint64_t shown = w.backend->PresentedFrames();
+  r.BeginFrame(Color::Black());
+  Quad(r, t2, {100, 100, 40, 40}, Color::White());
+  w.backend->Present();
+  EXPECT_EQ(w.backend->PresentedFrames(), shown + 1);
+}

@@ -49,6 +49,7 @@ std::string CommandLineUsage() {
          "  --content-server URL  origin of the content server, e.g. https://cdn.example.com\n"
          "                      (default: $SEEKWELL_CONTENT_SERVER; none: web content is off)\n"
          "  --demo              demo mode\n"
+         "  --demo-scene NAME   play the shipped crime scene NAME (kitchen, office, ...)\n"
          "  --autoplay          let the bot play\n"
          "  --help              show this text\n";
 }
@@ -96,6 +97,10 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const s
       if (!flag(o.demo)) return fail(fmt::format("option {} takes no value", name));
     } else if (name == "--autoplay") {
       if (!flag(o.autoplay)) return fail(fmt::format("option {} takes no value", name));
+    } else if (name == "--demo-scene") {
+      auto v = value();
+      if (!v || v->empty()) return fail(fmt::format("option {} needs a scene name", name));
+      o.demoScene = *v;
     } else if (name == "--data" || name == "--save-dir" || name == "--screenshot") {
       auto v = value();
       if (!v || v->empty()) return fail(fmt::format("option {} needs a non-empty value", name));

@@ -10,6 +10,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Demo.h"
+#include "scene/SceneDemo.h"
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "content/FileUtils.h"
@@ -85,6 +86,7 @@ int RunGame(int argc, char** argv) {
 
   platform::App app(MakeBackend(opt));
   if (opt.demo) BuildDemo(app);
+  if (opt.demoScene) korvix::BuildSceneDemo(app, *opt.demoScene);
   int frames = opt.frames.value_or(0);
   if (!opt.frames && (opt.screenshot || app.backend().IsHeadless())) frames = kDefaultScriptedFrames;
   if (app.backend().IsHeadless()) platform::Log::Info(fmt::format("[Seekwell] running {} headless frames", frames));

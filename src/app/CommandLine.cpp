@@ -69,9 +69,11 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const s
       }
     }
     // The value of an option that takes one: "--opt VALUE" or "--opt=VALUE".
+    // A following argument that is itself an option is not taken as the value
+    // ("--data --headless" lacks its folder).
     auto value = [&]() -> std::optional<std::string> {
       if (inlineValue) return inlineValue;
-      if (i + 1 < args.size()) return args[++i];
+      if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) return args[++i];
       return std::nullopt;
     };
     auto flag = [&](bool& target) {

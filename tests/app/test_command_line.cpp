@@ -59,6 +59,8 @@ TEST(CommandLine, UnknownAndMalformedArgumentsAreErrors) {
       {{"stray"}, "unexpected argument 'stray'"},
       {{"--data"}, "option --data needs a non-empty value"},
       {{"--data="}, "option --data needs a non-empty value"},
+      {{"--data", "--headless"}, "option --data needs a non-empty value"},
+      {{"--level", "--demo"}, "option --level needs a level number from 1, got ''"},
       {{"--save-dir"}, "option --save-dir needs a non-empty value"},
       {{"--seed", "-1"}, "option --seed needs a whole number from 0 to 18446744073709551615, got '-1'"},
       {{"--seed", "18446744073709551616"}, "option --seed needs a whole number from 0 to 18446744073709551615, got '18446744073709551616'"},

@@ -46,6 +46,7 @@ std::string CommandLineUsage() {
          "  --level N           start at level N\n"
          "  --demo              demo mode\n"
          "  --autoplay          let the bot play\n"
+         "  --ads MODE          desktop adverts: normal (a card to watch or close), never-ready, fail\n"
          "  --help              show this text\n";
 }
 
@@ -114,6 +115,11 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const s
       auto n = v ? ParseNumber<int>(*v, 1, 1'000'000) : std::nullopt;
       if (!n) return fail(fmt::format("option --level needs a level number from 1, got '{}'", v.value_or("")));
       o.level = *n;
+    } else if (name == "--ads") {
+      auto v = value();
+      if (!v || (*v != "normal" && *v != "never-ready" && *v != "fail"))
+        return fail(fmt::format("option --ads needs normal, never-ready or fail, got '{}'", v.value_or("")));
+      o.ads = *v;
     } else if (name == "--now") {
       auto v = value();
       auto t = v ? platform::ParseIso8601(*v) : std::nullopt;

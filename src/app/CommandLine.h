@@ -23,6 +23,7 @@ struct CommandLineOptions {
   bool demo = false;
   bool autoplay = false;
   std::optional<int> level;
+  std::string ads = "normal";           // desktop adverts: normal, never-ready or fail
   bool help = false;
 };
 

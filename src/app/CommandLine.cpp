@@ -5,6 +5,8 @@
 #include <charconv>
 #include <limits>
 
+#include "content/FileUtils.h"
+
 namespace seekwell {
 namespace {
 
@@ -44,7 +46,10 @@ std::string CommandLineUsage() {
          "  --fullscreen        full-screen window\n"
          "  --screenshot FILE   save the last frame as a PNG file\n"
          "  --level N           start at level N\n"
+         "  --content-server URL  origin of the content server, e.g. https://cdn.example.com\n"
+         "                      (default: $SEEKWELL_CONTENT_SERVER; none: web content is off)\n"
          "  --demo              demo mode\n"
+         "  --demo-scene NAME   play the shipped crime scene NAME (kitchen, office, ...)\n"
          "  --autoplay          let the bot play\n"
          "  --ads MODE          desktop adverts: normal (a card to watch or close), never-ready, fail\n"
          "  --help              show this text\n";
@@ -93,6 +98,10 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const s
       if (!flag(o.demo)) return fail(fmt::format("option {} takes no value", name));
     } else if (name == "--autoplay") {
       if (!flag(o.autoplay)) return fail(fmt::format("option {} takes no value", name));
+    } else if (name == "--demo-scene") {
+      auto v = value();
+      if (!v || v->empty()) return fail(fmt::format("option {} needs a scene name", name));
+      o.demoScene = *v;
     } else if (name == "--data" || name == "--save-dir" || name == "--screenshot") {
       auto v = value();
       if (!v || v->empty()) return fail(fmt::format("option {} needs a non-empty value", name));
@@ -120,6 +129,13 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const s
       if (!v || (*v != "normal" && *v != "never-ready" && *v != "fail"))
         return fail(fmt::format("option --ads needs normal, never-ready or fail, got '{}'", v.value_or("")));
       o.ads = *v;
+    } else if (name == "--content-server") {
+      auto v = value();
+      auto origin = v ? korvix::FileUtils::NormalizeContentServer(*v) : std::nullopt;
+      if (!origin)
+        return fail(fmt::format("option --content-server needs https://host (or http:// on this machine), got '{}'",
+                                v.value_or("")));
+      o.contentServer = *origin;
     } else if (name == "--now") {
       auto v = value();
       auto t = v ? platform::ParseIso8601(*v) : std::nullopt;

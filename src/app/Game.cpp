@@ -10,8 +10,12 @@
 
 #include "app/CommandLine.h"
 #include "app/Demo.h"
+#include "scene/SceneDemo.h"
 #include "platform/App.h"
 #include "platform/Log.h"
+#include "content/FileUtils.h"
+#include "content/TJ.h"
+#include "core/GlobalGameData.h"
 #include "platform/Services.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/sdl/SdlBackend.h"
@@ -79,8 +83,13 @@ int RunGame(int argc, char** argv) {
   platform::Log::Info(fmt::format("[Seekwell] data: {}  save: {}  seed: {}  now: {}", opt.dataDir, saveDir,
                                   services.Seed(), platform::FormatIso8601(services.clock().Now())));
 
+  if (opt.contentServer) korvix::FileUtils::SetContentServer(*opt.contentServer);
+  // Statistics report the level the player is on.
+  korvix::TJ::inst().SetLevelSource([] { return korvix::GlobalGameData::Level(); });
+
   platform::App app(MakeBackend(opt));
   if (opt.demo) BuildDemo(app);
+  if (opt.demoScene) korvix::BuildSceneDemo(app, *opt.demoScene);
   int frames = opt.frames.value_or(0);
   if (!opt.frames && (opt.screenshot || app.backend().IsHeadless())) frames = kDefaultScriptedFrames;
   if (app.backend().IsHeadless()) platform::Log::Info(fmt::format("[Seekwell] running {} headless frames", frames));

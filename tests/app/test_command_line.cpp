@@ -112,6 +112,15 @@ TEST(CommandLine, TheProgramRunsItsFramesAndWritesItsLogInTheSaveFolder) {
   EXPECT_TRUE(std::filesystem::exists(save / "prefs.db"));
 }
 
+TEST(CommandLine, ASaveFolderThatCannotBeMadeIsReportedAndTheGameRunsOn) {
+  testing_support::TempDir dir;
+  testing_support::WriteFile(dir / "file", "x");
+  std::string out;
+  EXPECT_EQ(RunProgram("--headless --frames 2 --save-dir '" + dir.path() + "/file/sub'", &out), 0) << out;
+  EXPECT_NE(out.find("cannot use the save folder"), std::string::npos) << out;
+  EXPECT_NE(out.find("running 2 headless frames"), std::string::npos) << out;
+}
+
 TEST(CommandLine, TheProgramExitsWithTwoOnBadArgumentsAndZeroOnHelp) {
   std::string out;
   EXPECT_EQ(RunProgram("--frames nope", &out), 2);

@@ -84,7 +84,31 @@ platform::Prefs& HOGameSceneManager::prefs() {
 
 // --- Lifecycle -----------------------------------------------------------------------------
 
+void HOGameSceneManager::ResolveSceneNodes() {
+  if (!sceneNodes.pending) return;
+  sceneNodes.pending = false;
+  auto nodeName = [](const platform::Handle<platform::GameObject>& o) { return o ? o->Name() : std::string("?"); };
+  for (auto& o : sceneNodes.hidden) {
+    auto* it = o ? o->GetComponent<HOGameHiddenItem>() : nullptr;
+    if (it)
+      hiddenItems.push_back(platform::MakeHandle(it));
+    else
+      platform::Log::Warn("[HOGameSceneManager] hidden item node " + nodeName(o) + " has no HOGameHiddenItem; skipped");
+  }
+  for (auto& o : sceneNodes.passive)
+    if (auto* it = o ? o->GetComponent<HOGamePassiveItem>() : nullptr) passiveItems.push_back(platform::MakeHandle(it));
+  for (auto& o : sceneNodes.patch)
+    if (auto* it = o ? o->GetComponent<HOGameHiddenItemPatch>() : nullptr) patchItems.push_back(platform::MakeHandle(it));
+  if (auto* bg = sceneNodes.background ? sceneNodes.background->GetComponent<HOGameBackground>() : nullptr)
+    backgroundItem = platform::MakeHandle(bg);
+  else if (sceneNodes.background)
+    platform::Log::Warn("[HOGameSceneManager] background node " + nodeName(sceneNodes.background) +
+                        " has no HOGameBackground");
+  sceneNodes = {};
+}
+
 void HOGameSceneManager::Awake() {
+  ResolveSceneNodes();
   Instance = platform::MakeHandle(this);
   HogCamera = hogCamera;
 }
@@ -127,6 +151,10 @@ void HOGameSceneManager::RemapReferences(const platform::CloneMap& m) {
   m.Remap(passiveItems);
   m.Remap(patchItems);
   m.Remap(activeInSessionItems);
+  m.Remap(sceneNodes.hidden);
+  m.Remap(sceneNodes.passive);
+  m.Remap(sceneNodes.patch);
+  m.Remap(sceneNodes.background);
 }
 
 // --- Properties ----------------------------------------------------------------------------

@@ -55,6 +55,15 @@ class HOGameSceneManager : public platform::ComponentT<HOGameSceneManager> {
   std::vector<platform::Handle<HOGameHiddenItemPatch>> patchItems;
   std::vector<ItemH> activeInSessionItems;
 
+  // The same scene data as node links, as a scene bundle gives it: turned into the lists above
+  // when the scene copy wakes up (the components of the other nodes exist by then).
+  struct SceneNodes {
+    std::vector<platform::Handle<platform::GameObject>> hidden, passive, patch;
+    platform::Handle<platform::GameObject> background;
+    bool pending = false;
+  } sceneNodes;
+  void ResolveSceneNodes();
+
   // --- Run-time state ---
   std::string mCurModeName;
   int32_t mCurDiff = 0, mCurLayout = 0;

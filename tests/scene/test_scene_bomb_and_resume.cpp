@@ -52,7 +52,9 @@ TEST(SceneBomb, GoesOffAfterNOverTickSecondsOfRealTime) {
     EXPECT_EQ(log.explosions, 1) << secs;
     EXPECT_EQ(log.progress.size(), ticks) << secs;  // no extra tick for a rounding crumb
     EXPECT_FLOAT_EQ(log.progress.back(), 100.f);
-    if (ticks > 1) EXPECT_NEAR(log.progress.front(), 100.f / ticks, 1e-3);
+    if (ticks > 1) {
+      EXPECT_NEAR(log.progress.front(), 100.f / ticks, 1e-3);
+    }
     EXPECT_EQ(f.mgr->BombItem(), nullptr);
     f.Step(30);
     EXPECT_EQ(log.explosions, 1);
@@ -286,13 +288,17 @@ TEST(SceneResume, BombStatesComeBackSoundly) {
     f.Init("bomb", 1, 1, 40, 0, true);
     auto* bomb = f.mgr->BombItem();
     EXPECT_EQ(bomb ? bomb->itemName : "", c.expectBomb) << c.what;
-    if (bomb) EXPECT_NEAR(f.mgr->closeWordSec, c.expectLeft, 1e-4) << c.what;
+    if (bomb) {
+      EXPECT_NEAR(f.mgr->closeWordSec, c.expectLeft, 1e-4) << c.what;
+    }
     EventLog log(f.mgr);
     f.Start(true);
     f.t.Seconds(0.3);
     EXPECT_EQ(log.explosions, 0) << c.what;  // nothing goes off at once
     EXPECT_EQ(log.progress.empty(), bomb == nullptr) << c.what;
-    if (std::string(c.mode) == "standart") EXPECT_EQ(f.mgr->CurModeName(), "standart");
+    if (std::string(c.mode) == "standart") {
+      EXPECT_EQ(f.mgr->CurModeName(), "standart");
+    }
   }
 }
 

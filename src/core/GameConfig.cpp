@@ -158,8 +158,9 @@ void GameConfig::SetParamsGroupForCohort(ParamGroupTypes newType) { selectedGrou
 
 GameConfig::ConfigPtr GameConfig::CreateFromJSON(const std::string& jsonString) {
   auto cfg = std::make_shared<GameConfig>();
-  if (!MapConfigJson(jsonString, *cfg)) {
-    platform::Log::Error("[LevelsData::CreateFromJSON] Wrong json format!!!");
+  std::string error;
+  if (!MapConfigJson(jsonString, *cfg, &error)) {
+    platform::Log::Error("[LevelsData::CreateFromJSON] Wrong json format!!! (" + error + ")");
     return nullptr;
   }
   return cfg;

@@ -179,6 +179,11 @@ void GlobalGameData::SetLevel(int32_t value) {
   OnLevelChangedEvent.Invoke(level);
 }
 
+void GlobalGameData::LevelIncrease() { SetLevel(SaturatingAdd(level, 1)); }
+void GlobalGameData::StarsScoreIncrease(int32_t addValue) { SetStarsScore(SaturatingAdd(mStarsScore, addValue)); }
+void GlobalGameData::IncreaseBoosterHint(int32_t addVal) { SetBoosterHintCount(SaturatingAdd(boosterHintCount, addVal)); }
+void GlobalGameData::IncreaseLifeCount(int32_t addval) { SetLifeCount(SaturatingAdd(mLifeCount, addval)); }
+
 void GlobalGameData::SetStarsScore(int32_t value) {
   if (value == mStarsScore) return;
   mStarsScore = value;
@@ -193,7 +198,12 @@ void GlobalGameData::SetCoinsCount(int32_t value) {
 
 void GlobalGameData::IncreaseCoins(int32_t addVal, const std::string&) { SetCoinsCount(SaturatingAdd(mCoinsCount, addVal)); }
 
-bool GlobalGameData::DecreaseCoins(int32_t decreaseval, const std::string&) {
+bool GlobalGameData::DecreaseCoins(int32_t decreaseval, const std::string& comment) {
+  if (decreaseval < 0) {
+    // Spending a negative amount would hand out coins.
+    platform::Log::Warn("[GlobalGameData] DecreaseCoins by " + std::to_string(decreaseval) + " refused (" + comment + ")");
+    return false;
+  }
   if (mCoinsCount < decreaseval) return false;
   SetCoinsCount(SaturatingAdd(mCoinsCount, -static_cast<int64_t>(decreaseval)));
   return true;
@@ -351,16 +361,26 @@ GlobalGameData::RewardData GlobalGameData::CalculateRewardData() {
   return r;
 }
 
+namespace {
+// A won level never costs coins, and the doubled reward is never below the plain one, whatever
+// the configuration says about the coefficients.
+int64_t RewardSum(const GlobalGameData::RewardData& r) {
+  const int64_t sum = static_cast<int64_t>(r.CoinsForStars) + r.CoinsForTimer;
+  return sum < 0 ? 0 : sum;
+}
+int64_t RewardMultiplier() {
+  const int32_t k = GlobalGameData::FinishRewardMultiplierKoeff();
+  return k < 1 ? 1 : k;
+}
+}  // namespace
+
 void GlobalGameData::GetReward(bool needDouble) {
-  int64_t sum = static_cast<int64_t>(curRewardData.CoinsForStars) + curRewardData.CoinsForTimer;
-  if (needDouble) sum *= FinishRewardMultiplierKoeff();
+  int64_t sum = RewardSum(curRewardData);
+  if (needDouble) sum *= RewardMultiplier();
   IncreaseCoins(SaturatingAdd(0, sum), "level reward");
 }
 
-int32_t GlobalGameData::FinishScreenRewardValue() {
-  const int64_t sum = static_cast<int64_t>(curRewardData.CoinsForStars) + curRewardData.CoinsForTimer;
-  return SaturatingAdd(0, sum * FinishRewardMultiplierKoeff());
-}
+int32_t GlobalGameData::FinishScreenRewardValue() { return SaturatingAdd(0, RewardSum(curRewardData) * RewardMultiplier()); }
 
 int32_t GlobalGameData::RewardCoinsForLevel() {
   const GameConfig& c = CfgOrDefaults();
@@ -519,11 +539,11 @@ void GlobalGameData::writeCommon() {
   prefs().SetString(SAVEDATA_LIFE_COUNTER_NEXT_DATE, DateText(NextLifeDate()));
 }
 
-void GlobalGameData::writeInGame(int32_t levelToWrite) {
-  prefs().SetInt(GAME_STATE, static_cast<int32_t>(CurrentGameState));
+void GlobalGameData::writeInGame(int32_t levelToWrite, GameStates state) {
+  prefs().SetInt(GAME_STATE, static_cast<int32_t>(state));
   prefs().SetInt(LEVEL, levelToWrite);
   writeCommon();
-  if (CurrentGameState == GameStates::InGame) {
+  if (state == GameStates::InGame) {
     prefs().SetInt(STARS, mStarsScore);
     prefs().SetInt(TIMER, timer);
     if (levelDifficulty) {
@@ -538,7 +558,7 @@ void GlobalGameData::writeInGame(int32_t levelToWrite) {
 
 void GlobalGameData::SaveData() {
   if (!levelDifficulty) return;
-  writeInGame(level);
+  writeInGame(level, CurrentGameState);
 }
 
 void GlobalGameData::SaveImportant() {
@@ -547,7 +567,11 @@ void GlobalGameData::SaveImportant() {
   prefs().Save();
 }
 
-void GlobalGameData::SaveDataFinishScreen() { writeInGame(SaturatingAdd(level, 1)); }
+void GlobalGameData::SaveDataFinishScreen() {
+  // The next level is stored as not started: the won level's stars, timer and layout must not
+  // be resumed as if they belonged to it.
+  writeInGame(SaturatingAdd(level, 1), GameStates::Other);
+}
 
 void GlobalGameData::DebugSetNewLevel(int32_t newlevel) {
   SetLevel(newlevel);
@@ -559,7 +583,18 @@ void GlobalGameData::DebugSetNewLevel(int32_t newlevel) {
 }
 
 void GlobalGameData::getSavedData() {
-  if (!prefs().HasKey(GAME_STATE)) return;
+  if (!prefs().HasKey(GAME_STATE)) {
+    // No level was ever saved. The counters may have been saved all the same (the game lost
+    // focus on the start screen of the first session): keep what the player earned.
+    if (prefs().HasKey(SAVEDATA_LIFE_COUNTER) || prefs().HasKey(SAVEDATA_COINS_COUNTER)) {
+      const GameConfig& c = CfgOrDefaults();
+      SetLifeCount(prefs().GetInt(SAVEDATA_LIFE_COUNTER, c.ParamsOnStart.GetLifeCount()));
+      SetCoinsCount(prefs().GetInt(SAVEDATA_COINS_COUNTER, c.ParamsOnStart.GetCoinsOnStart()));
+      const int32_t hints = prefs().GetInt(BOOSTER_HINT, c.ParamsOnStart.GethintCount());
+      SetBoosterHintCount(hints < 0 ? 0 : hints);
+    }
+    return;
+  }
   const int32_t state = prefs().GetInt(GAME_STATE, static_cast<int32_t>(GameStates::Other));
   CurrentGameState = state == static_cast<int32_t>(GameStates::InGame) ? GameStates::InGame : GameStates::Other;
   SetLevel(prefs().GetInt(LEVEL, 0));

@@ -106,11 +106,11 @@ class GlobalGameData {
   // --- Counters -------------------------------------------------------------------------------
   static int32_t Level() { return level; }
   static void SetLevel(int32_t value);
-  static void LevelIncrease() { SetLevel(level + 1); }
+  static void LevelIncrease();
 
   static int32_t StarsScore() { return mStarsScore; }
   static void SetStarsScore(int32_t value);
-  static void StarsScoreIncrease(int32_t addValue) { SetStarsScore(mStarsScore + addValue); }
+  static void StarsScoreIncrease(int32_t addValue);
   static void StarsScoreReset() { SetStarsScore(0); }
 
   static int32_t CoinsCount() { return mCoinsCount; }
@@ -120,15 +120,15 @@ class GlobalGameData {
 
   static int32_t BoosterHintCount() { return boosterHintCount; }
   static void SetBoosterHintCount(int32_t value);
-  static void IncreaseBoosterHint() { SetBoosterHintCount(boosterHintCount + 1); }
-  static void IncreaseBoosterHint(int32_t addVal) { SetBoosterHintCount(boosterHintCount + addVal); }
+  static void IncreaseBoosterHint() { IncreaseBoosterHint(1); }
+  static void IncreaseBoosterHint(int32_t addVal);
   static void DecreaseBoosterHint();
 
   static int32_t LifeCount() { return mLifeCount; }
   static void SetLifeCount(int32_t value);
-  static void IncreaseLifeCount() { SetLifeCount(mLifeCount + 1); }
-  static void IncreaseLifeCount(int32_t addval) { SetLifeCount(mLifeCount + addval); }
-  static void DecreaseLifeCount() { SetLifeCount(mLifeCount - 1); }
+  static void IncreaseLifeCount() { IncreaseLifeCount(1); }
+  static void IncreaseLifeCount(int32_t addval);
+  static void DecreaseLifeCount() { IncreaseLifeCount(-1); }
 
   static int32_t Timer() { return timer; }
   static void SetTimer(int32_t value);
@@ -227,7 +227,7 @@ class GlobalGameData {
   // The stored date under key, or `fallback` when it is absent or not a date (logged).
   static platform::Ticks ReadDate(const char* key, platform::Ticks fallback);
   static void writeCommon();
-  static void writeInGame(int32_t levelToWrite);
+  static void writeInGame(int32_t levelToWrite, GameStates state);
   static void raiseIfListened(double secs);
   static platform::Task initTask(std::function<void()> completeCallback, std::shared_ptr<int> token);
   static platform::Task NextLifeChecker(std::shared_ptr<int> token);

@@ -86,19 +86,23 @@ std::string LevelDiff::GetTutorHintItem() const { return PickText(tutorhintitem,
 
 // --- Reading --------------------------------------------------------------------------------
 
-std::shared_ptr<LevelSettings> LevelSettings::CreateLevelSettingsFromJSON(const std::string& jsonString) {
+std::shared_ptr<LevelSettings> LevelSettings::CreateLevelSettingsFromJSON(const std::string& jsonString,
+                                                                          const std::string& source) {
   auto table = std::make_shared<LevelSettings>();
-  if (!MapLevelSettingsJson(jsonString, *table)) {
-    platform::Log::Error(kWrongJson);
+  std::string error;
+  if (!MapLevelSettingsJson(jsonString, *table, &error)) {
+    platform::Log::Error(std::string(kWrongJson) + " (" + (source.empty() ? "" : source + ": ") + error + ")");
     return nullptr;
   }
   return table;
 }
 
-std::shared_ptr<LevelSettingsBase> LevelSettings::CreateLevelSettingsBaseFromJSON(const std::string& jsonString) {
+std::shared_ptr<LevelSettingsBase> LevelSettings::CreateLevelSettingsBaseFromJSON(const std::string& jsonString,
+                                                                                  const std::string& source) {
   auto base = std::make_shared<LevelSettingsBase>();
-  if (!MapLevelSettingsBaseJson(jsonString, *base)) {
-    platform::Log::Error(kWrongJson);
+  std::string error;
+  if (!MapLevelSettingsBaseJson(jsonString, *base, &error)) {
+    platform::Log::Error(std::string(kWrongJson) + " (" + (source.empty() ? "" : source + ": ") + error + ")");
     return nullptr;
   }
   return base;
@@ -135,7 +139,7 @@ void LevelSettings::loadBlock(int32_t num) {
     platform::Log::Error("[LevelSettings] level table " + path + " is missing");
     return;
   }
-  settings = CreateLevelSettingsFromJSON(StripNewlineRuns(*text));
+  settings = CreateLevelSettingsFromJSON(StripNewlineRuns(*text), path);
 }
 
 void LevelSettings::ensureBase() {
@@ -147,7 +151,7 @@ void LevelSettings::ensureBase() {
     platform::Log::Error("[LevelSettings] base table " + path + " is missing");
     return;
   }
-  mBaseSettings = CreateLevelSettingsBaseFromJSON(StripNewlineRuns(*text));
+  mBaseSettings = CreateLevelSettingsBaseFromJSON(StripNewlineRuns(*text), path);
 }
 
 void LevelSettings::ensureContents() {
@@ -159,6 +163,15 @@ void LevelSettings::ensureContents() {
     return;
   }
   sContents = CreateSceneContentsFromJSON(StripNewlineRuns(*text));
+}
+
+std::optional<bool> LevelSettings::SceneHoldsPair(const std::string& scene, ModeTypes mode, int32_t diff, int32_t layout) {
+  ensureContents();
+  if (!sContents) return std::nullopt;
+  auto it = sContents->scenes.find(Lower(scene));
+  if (it == sContents->scenes.end()) return std::nullopt;
+  const auto& list = mode == ModeTypes::silhouette ? it->second.silhouettePairs : it->second.pairs;
+  return std::find(list.begin(), list.end(), std::make_pair(diff, layout)) != list.end();
 }
 
 LevelDiffPtr LevelSettings::FindAuthoredLevel(int32_t num) {

@@ -95,9 +95,17 @@ class LevelSettings {
   // A generated record for `num` (any number); only pairs that the drawn scene holds.
   static LevelDiffPtr GenerateLevel(int32_t num);
 
+  // Whether a scene's bundle holds items for a mode, difficulty and layout, as the shipped
+  // "crimescenes_contents" says; nullopt when it does not know the scene (or has no contents).
+  // The level controller can use it to refuse a level with nothing to find.
+  static std::optional<bool> SceneHoldsPair(const std::string& scene, ModeTypes mode, int32_t diff, int32_t layout);
+
   // JSON text to records; null after logging "[LevelsData::CreateFromJSON] Wrong json format!!!".
-  static std::shared_ptr<LevelSettings> CreateLevelSettingsFromJSON(const std::string& jsonString);
-  static std::shared_ptr<LevelSettingsBase> CreateLevelSettingsBaseFromJSON(const std::string& jsonString);
+  // `source` names the file in the log line.
+  static std::shared_ptr<LevelSettings> CreateLevelSettingsFromJSON(const std::string& jsonString,
+                                                                    const std::string& source = "");
+  static std::shared_ptr<LevelSettingsBase> CreateLevelSettingsBaseFromJSON(const std::string& jsonString,
+                                                                            const std::string& source = "");
   // nullopt (logged) when the text does not map.
   static std::optional<SceneContents> CreateSceneContentsFromJSON(const std::string& jsonString);
 

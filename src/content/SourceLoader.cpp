@@ -1,0 +1,236 @@
+#include "content/SourceLoader.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "content/FileUtils.h"
+#include "platform/App.h"
+#include "platform/Log.h"
+#include "platform/WebStorage.h"
+
+namespace korvix {
+
+using platform::Log;
+using platform::Task;
+using platform::WebRequest;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+// Waits frame by frame until the request has completed (at once for local files).
+Task AwaitRequest(WebRequest* req) {
+  if (!req->IsDone()) {
+    std::function<bool()> done = [req] { return req->IsDone(); };
+    co_await platform::Until(done);
+  }
+}
+
+// Text read: `attempts` tries back to back; *out gets the body or stays "".
+Task TextRead(std::string path, int attempts, std::shared_ptr<std::string> out, platform::WebOptions opt) {
+  while (true) {
+    auto req = WebRequest::Fetch(path, opt);
+    co_await AwaitRequest(req.get());
+    const platform::WebResult& r = req->Result();
+    if (!r.Ok()) {
+      Log::Warn("TextFile not downloaded:" + path + "; error:" + r.error);
+      if (--attempts <= 0) break;
+      continue;
+    }
+    *out = r.Text();
+    Log::Info("text_file loaded:" + path);
+    break;
+  }
+}
+
+Task TextReadThenCall(std::string path, int attempts, SourceLoader::TextCallback cb, platform::WebOptions opt) {
+  auto text = std::make_shared<std::string>();
+  co_await TextRead(path, attempts, text, opt);
+  if (cb) cb(*text);
+}
+
+// Data download: three tries back to back; *out gets the body, or stays empty.
+Task DataRead(std::string url, std::shared_ptr<std::optional<Bytes>> out, platform::WebOptions opt) {
+  Log::Info("[LoadSources::LoadDataEnumerator] " + url);
+  int attempts = 3;
+  while (true) {
+    auto req = WebRequest::Fetch(url, opt);
+    co_await AwaitRequest(req.get());
+    if (!req->Result().Ok()) {
+      Log::Warn(fmt::format("sourceURL = {0}; error = {1}", url, req->Result().error));
+      if (--attempts <= 0) break;
+      continue;
+    }
+    *out = req->TakeBody();
+    break;
+  }
+}
+
+Task DataReadThenCall(std::string url, SourceLoader::DataCallback cb, platform::WebOptions opt) {
+  auto data = std::make_shared<std::optional<Bytes>>();
+  co_await DataRead(url, data, opt);
+  if (cb) cb(std::move(*data));
+}
+
+Task DownloadAndStore(std::string path, SourceLoader::TextCallback cb, platform::WebOptions opt) {
+  auto data = std::make_shared<std::optional<Bytes>>();
+  std::string web = FileUtils::GetWebStreamingAssetsPath() + path;
+  co_await DataRead(web, data, opt);
+  std::string dlc = FileUtils::GetDLCPath();
+  if (dlc.empty()) {
+    Log::Warn("[SourceLoader] no download folder in this run; " + path + " is not stored");
+  } else if (*data && !(*data)->empty()) {
+    std::string file = FileUtils::StripFileScheme(dlc) + path;
+    std::string why;
+    if (platform::storage::WriteFileAtomic(file, **data, &why))
+      Log::Info("SaveFile:" + file);
+    else
+      Log::Error("[SourceLoader] " + why + "; the stored copy is kept");
+  } else if (*data) {
+    Log::Warn("[SourceLoader] empty download of " + path + "; the stored copy is kept");
+  }
+  auto text = std::make_shared<std::string>();
+  std::string stored = dlc + path;
+  co_await TextRead(stored, 1, text, opt);
+  if (cb) cb(*text);
+}
+
+// One bundle request: *out gets the parsed bundle, or stays null (logged).
+Task BundleRead(std::string location, std::shared_ptr<std::shared_ptr<const SceneBundle>> out, platform::WebOptions opt) {
+  auto req = WebRequest::Fetch(location, opt);
+  co_await AwaitRequest(req.get());
+  if (!req->Result().Ok()) {
+    Log::Warn(fmt::format("bundle sourceURL = {0}; error = {1}", location, req->Result().error));
+    co_return;
+  }
+  SceneBundleReadResult parsed = ReadSceneBundle(req->TakeBody());
+  if (!parsed.bundle) {
+    Log::Warn(fmt::format("bundle sourceURL = {0}; error = {1}", location, "broken bundle: " + parsed.error));
+    co_return;
+  }
+  *out = std::move(parsed.bundle);
+}
+
+Task BundleLoad(std::string url, std::string assetName, int attempts, SourceLoader::TemplateCallback cb,
+                platform::WebOptions opt, SceneTemplateOptions tplOptions) {
+  auto bundle = std::make_shared<std::shared_ptr<const SceneBundle>>();
+  int left = attempts;
+  while (true) {
+    std::string local = FileUtils::GetLocalPathBundles() + url;
+    co_await BundleRead(local, bundle, opt);
+    if (*bundle) {
+      Log::Info("[Bundle loaded streamingAssets:]" + local);
+    } else {
+      Log::Info("[Bundle not loaded streamingAssets:]" + local);
+      std::string dlc = FileUtils::GetDLCPathBundles() + url;
+      co_await BundleRead(dlc, bundle, opt);
+      Log::Info("[Bundle loaded dlc:]" + dlc);
+    }
+    bool ok = static_cast<bool>(*bundle);
+    Log::Info("!!![LoadBundleResult]" + url + " : success:" + (ok ? "True" : "False") + "; tries left:" +
+              std::to_string(left));
+    if (ok) break;
+    co_await platform::Wait(0.2);
+    if (--left <= 0) break;
+  }
+
+  if (!*bundle) {
+    Log::Warn("Error loading asset bundle: " + url);
+    if (cb) cb(nullptr);
+    co_return;
+  }
+  Log::Info("[bundle loaded] " + url);
+  if (!assetName.empty() && Lower(assetName) != Lower((*bundle)->name)) {
+    Log::Warn("Error loading asset bundle: " + url + " holds the scene \"" + (*bundle)->name + "\", not \"" +
+              assetName + "\"");
+    if (cb) cb(nullptr);
+    co_return;
+  }
+  if (!tplOptions.renderer)
+    if (auto* app = platform::App::Get()) tplOptions.renderer = &app->renderer();
+  std::string why;
+  auto tpl = BuildSceneTemplate(*bundle, url, tplOptions, why);
+  if (!tpl) Log::Warn("Error loading asset bundle: " + url + "; " + why);
+  if (cb) cb(std::move(tpl));
+}
+
+}  // namespace
+
+SourceLoader::SourceLoader(platform::Component* owner) : mOwner(platform::MakeHandle(owner)), mHasOwner(owner != nullptr) {}
+
+bool SourceLoader::Start(Task task, const char* what) {
+  if (mHasOwner) {
+    platform::Component* c = mOwner.Get();
+    if (!c) {
+      Log::Warn(std::string("[SourceLoader] owner is gone; ") + what + " not started");
+      return false;
+    }
+    if (!c->IsActiveAndEnabled()) {
+      Log::Warn(std::string("[SourceLoader] owner is inactive; ") + what + " not started");
+      return false;
+    }
+    c->StartTask(std::move(task), what);
+    return true;
+  }
+  platform::App* app = platform::App::Get();
+  if (!app) {
+    Log::Error(std::string("[SourceLoader] no running app; ") + what + " not started");
+    return false;
+  }
+  app->StartTask(std::move(task), what);
+  return true;
+}
+
+namespace {
+bool CheckName(const std::string& name, const char* what) {
+  if (FileUtils::IsSafeRelativePath(name)) return true;
+  Log::Warn(std::string("[SourceLoader] ") + what + ": refused content name \"" + name + "\" (must stay inside its folder)");
+  return false;
+}
+}  // namespace
+
+void SourceLoader::LoadTextFromLocalStreamingAssets(const std::string& filePath, TextCallback cb) {
+  bool ok = CheckName(filePath, "text") &&
+            Start(TextReadThenCall(FileUtils::GetLocalStreamingAssetsPath() + filePath, 1, cb, webOptions), "LoadText");
+  if (!ok && cb && CallerAlive()) cb("");
+}
+
+void SourceLoader::LoadTextFromDLC(const std::string& filePath, TextCallback cb) {
+  bool ok = CheckName(filePath, "text") &&
+            Start(TextReadThenCall(FileUtils::GetDLCPath() + filePath, 1, cb, webOptions), "LoadText");
+  if (!ok && cb && CallerAlive()) cb("");
+}
+
+void SourceLoader::LoadTextFromWebStreamingAssets(const std::string& filePath, TextCallback cb) {
+  bool ok = CheckName(filePath, "text") &&
+            Start(TextReadThenCall(FileUtils::GetWebStreamingAssetsPath() + filePath, 3, cb, webOptions), "LoadText");
+  if (!ok && cb && CallerAlive()) cb("");
+}
+
+void SourceLoader::LoadTextFromWebStreamingAssetsAndSaveToDLC(const std::string& filePath, TextCallback cb) {
+  bool ok = CheckName(filePath, "download") && Start(DownloadAndStore(filePath, cb, webOptions), "DownloadAndStore");
+  if (!ok && cb && CallerAlive()) cb("");
+}
+
+void SourceLoader::LoadData(const std::string& url, DataCallback cb) {
+  bool ok = Start(DataReadThenCall(url, cb, webOptions), "LoadData");
+  if (!ok && cb && CallerAlive()) cb(std::nullopt);
+}
+
+void SourceLoader::LoadAssetBundle(const std::string& url, const std::string& assetName, bool onErrorRepeatLoad,
+                                   TemplateCallback cb) {
+  int attempts = onErrorRepeatLoad ? std::max(1, repeatTryCnt) : 1;
+  bool ok = CheckName(url, "bundle") &&
+            Start(BundleLoad(url, assetName, attempts, cb, webOptions, templateOptions), "LoadAssetBundle");
+  if (!ok) {
+    Log::Warn("Error loading asset bundle: " + url);
+    if (cb && CallerAlive()) cb(nullptr);
+  }
+}
+
+}  // namespace korvix

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "content/ContentTestSupport.h"
+#include "content/TestHttpServer.h"
+#include "platform/Http.h"
+#include "platform/WebStorage.h"
+
+using namespace platform;
+using content_test::HttpAnswer;
+using content_test::TempDir;
+using content_test::TestHttpServer;
+
+namespace {
+// Waits (real time) for a web transfer to finish.
+bool WaitDone(WebRequest& r, double seconds = 10) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (!r.IsDone()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+}  // namespace
+
+TEST(Http, LocationsMapOntoStorage) {
+  using K = ParsedLocation::Kind;
+  struct Case {
+    std::string location;
+    K kind;
+    std::string path;
+  } cases[] = {
+      {"jar:file:///opt/game/data!/assets/GameConfig.config", K::PackageFile, "/opt/game/data/GameConfig.config"},
+      {"jar:file:///opt/game/data!/assets/bundles/crimescenes/kitchen", K::PackageFile,
+       "/opt/game/data/bundles/crimescenes/kitchen"},
+      {"jar:file:///opt/game/data!/assets/../secret", K::Invalid, ""},
+      {"jar:file:///opt/game/data!/assets//etc/passwd", K::Invalid, ""},
+      {"jar:file:///opt/game/data/GameConfig.config", K::Invalid, ""},
+      {"file:///home/p/.local/share/seekwell/korvix_seekwell_dlc/a.txt", K::LocalFile,
+       "/home/p/.local/share/seekwell/korvix_seekwell_dlc/a.txt"},
+      {"file:///save/korvix_seekwell_dlc/../../etc/passwd", K::Invalid, ""},
+      {"file://relative/path", K::Invalid, ""},
+      {"https://cdn.example.com/duskburg/seek_well/StreamingAssets/x", K::Web,
+       "https://cdn.example.com/duskburg/seek_well/StreamingAssets/x"},
+      {"http://127.0.0.1:8080/x", K::Web, "http://127.0.0.1:8080/x"},
+      {"http://localhost/x", K::Web, "http://localhost/x"},
+      {"http://[::1]:99/x", K::Web, "http://[::1]:99/x"},
+      {"http://cdn.example.com/x", K::Invalid, ""},
+      {"http://10.0.0.1/x", K::Invalid, ""},
+      {"ftp://cdn.example.com/x", K::Invalid, ""},
+      {"StreamingAssets/x", K::Invalid, ""},
+      {"", K::Invalid, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.location);
+    auto p = ParseLocation(c.location);
+    EXPECT_EQ(p.kind, c.kind);
+    if (c.kind != K::Invalid) EXPECT_EQ(p.path, c.path);
+    else EXPECT_FALSE(p.error.empty());
+  }
+}
+
+TEST(Http, LoopbackHosts) {
+  for (const char* h : {"127.0.0.1", "127.1.2.3", "localhost", "LOCALHOST", "::1", "[::1]"}) EXPECT_TRUE(IsLoopbackHost(h)) << h;
+  for (const char* h : {"128.0.0.1", "127.0.0", "127.0.0.1.2", "127.0.0.256", "localhost.example.com", "", "10.0.0.1"})
+    EXPECT_FALSE(IsLoopbackHost(h)) << h;
+}
+
+TEST(Http, LocalFilesCompleteAtOnce) {
+  TempDir dir;
+  std::string file = dir / "a.txt";
+  std::string text = "hello";
+  ASSERT_TRUE(storage::WriteFileAtomic(file, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size())));
+  auto ok = WebRequest::Fetch("file://" + file);
+  ASSERT_TRUE(ok->IsDone());
+  EXPECT_TRUE(ok->Result().Ok());
+  EXPECT_EQ(ok->Result().Text(), "hello");
+
+  auto pkg = WebRequest::Fetch("jar:file://" + dir.str() + "!/assets/a.txt");
+  ASSERT_TRUE(pkg->IsDone());
+  EXPECT_EQ(pkg->Result().Text(), "hello");
+
+  auto missing = WebRequest::Fetch("file://" + dir / "nope.txt");
+  ASSERT_TRUE(missing->IsDone());
+  EXPECT_TRUE(missing->Result().networkError);
+  EXPECT_NE(missing->Result().error.find("nope.txt"), std::string::npos);
+
+  auto folder = WebRequest::Fetch("file://" + dir.str());
+  EXPECT_TRUE(folder->Result().networkError);
+
+  WebOptions small;
+  small.maxBodyBytes = 3;
+  auto big = WebRequest::Fetch("file://" + file, small);
+  EXPECT_TRUE(big->Result().networkError);
+}
+
+TEST(Http, WebAnswersAndErrors) {
+  TestHttpServer server([](const std::string&, const std::string& path) {
+    if (path == "/ok") return HttpAnswer{200, "body text"};
+    if (path == "/empty") return HttpAnswer{200, ""};
+    if (path == "/big") return HttpAnswer{200, std::string(5000, 'x')};
+    return HttpAnswer{404, "no such thing"};
+  });
+  auto ok = WebRequest::Fetch(server.Origin() + "/ok");
+  ASSERT_TRUE(WaitDone(*ok));
+  EXPECT_TRUE(ok->Result().Ok());
+  EXPECT_EQ(ok->Result().status, 200);
+  EXPECT_EQ(ok->Result().Text(), "body text");
+
+  auto empty = WebRequest::Fetch(server.Origin() + "/empty");
+  ASSERT_TRUE(WaitDone(*empty));
+  EXPECT_TRUE(empty->Result().Ok());
+  EXPECT_TRUE(empty->Result().body.empty());
+
+  auto missing = WebRequest::Fetch(server.Origin() + "/missing");
+  ASSERT_TRUE(WaitDone(*missing));
+  EXPECT_TRUE(missing->Result().httpError);
+  EXPECT_FALSE(missing->Result().networkError);
+  EXPECT_EQ(missing->Result().status, 404);
+  EXPECT_NE(missing->Result().error.find("404"), std::string::npos);
+
+  WebOptions small;
+  small.maxBodyBytes = 1000;
+  auto big = WebRequest::Fetch(server.Origin() + "/big", small);
+  ASSERT_TRUE(WaitDone(*big));
+  EXPECT_TRUE(big->Result().networkError);
+  EXPECT_TRUE(big->Result().body.empty());
+
+  WebOptions head;
+  head.method = WebMethod::Head;
+  auto probe = WebRequest::Fetch(server.Origin() + "/ok", head);
+  ASSERT_TRUE(WaitDone(*probe));
+  EXPECT_TRUE(probe->Result().Ok());
+  EXPECT_EQ(server.RequestCount(), 5);
+}
+
+TEST(Http, RefusedConnectionIsANetworkError) {
+  auto r = WebRequest::Fetch("http://127.0.0.1:" + std::to_string(TestHttpServer::UnusedPort()) + "/x");
+  ASSERT_TRUE(WaitDone(*r));
+  EXPECT_TRUE(r->Result().networkError);
+  EXPECT_FALSE(r->Result().error.empty());
+}
+
+TEST(Http, TimeOutAndAbortEndAHangingTransfer) {
+  TestHttpServer server([](const std::string&, const std::string&) { return HttpAnswer{200, "", true}; });
+  WebOptions quick;
+  quick.timeoutSeconds = 0.3;
+  auto t0 = std::chrono::steady_clock::now();
+  auto r = WebRequest::Fetch(server.Origin() + "/slow", quick);
+  ASSERT_TRUE(WaitDone(*r, 5));
+  EXPECT_TRUE(r->Result().networkError);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
+
+  // Destroying a request mid-transfer stops its worker promptly.
+  auto t1 = std::chrono::steady_clock::now();
+  {
+    auto hanging = WebRequest::Fetch(server.Origin() + "/slow");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(hanging->IsDone());
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - t1, std::chrono::seconds(3));
+}
+
+TEST(WebStorage, AtomicWriteReplacesOrKeepsTheOldFile) {
+  TempDir dir;
+  std::string file = dir / "deep/er/f.txt";
+  std::vector<uint8_t> a = {'o', 'l', 'd'}, b = {'n', 'e', 'w', '!'};
+  ASSERT_TRUE(storage::WriteFileAtomic(file, a));  // parent folders are created
+  EXPECT_EQ(storage::ReadTextFile(file).value_or(""), "old");
+  ASSERT_TRUE(storage::WriteFileAtomic(file, b));
+  EXPECT_EQ(storage::ReadTextFile(file).value_or(""), "new!");
+
+  // A folder in the way of the target: refused, nothing else touched.
+  std::filesystem::create_directories(dir / "blocked");
+  std::string why;
+  EXPECT_FALSE(storage::WriteFileAtomic(dir / "blocked", a, &why));
+  EXPECT_FALSE(why.empty());
+  // No temporary files left behind.
+  int files = 0;
+  for (auto& e : std::filesystem::recursive_directory_iterator(dir.path)) files += e.is_regular_file();
+  EXPECT_EQ(files, 1);
+
+  EXPECT_EQ(storage::RemoveFilesIn(dir / "deep/er"), 1);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "deep/er"));
+}

@@ -45,6 +45,7 @@ std::string CommandLineUsage() {
          "  --screenshot FILE   save the last frame as a PNG file\n"
          "  --level N           start at level N\n"
          "  --demo              demo mode\n"
+         "  --demo-ui           the screen framework: curtain, panels, a sample screen and popup\n"
          "  --autoplay          let the bot play\n"
          "  --help              show this text\n";
 }
@@ -88,6 +89,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const s
       if (!flag(o.fullscreen)) return fail(fmt::format("option {} takes no value", name));
     } else if (name == "--demo") {
       if (!flag(o.demo)) return fail(fmt::format("option {} takes no value", name));
+    } else if (name == "--demo-ui") {
+      if (!flag(o.demoUi)) return fail(fmt::format("option {} takes no value", name));
     } else if (name == "--autoplay") {
       if (!flag(o.autoplay)) return fail(fmt::format("option {} takes no value", name));
     } else if (name == "--data" || name == "--save-dir" || name == "--screenshot") {

@@ -15,6 +15,7 @@
 #include "platform/Services.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/sdl/SdlBackend.h"
+#include "screens/UiDemo.h"
 
 namespace seekwell {
 namespace {
@@ -71,13 +72,16 @@ int RunGame(int argc, char** argv) {
 
   auto clock = std::make_unique<platform::SystemClock>();
   if (opt.now) clock->StartAt(*opt.now);
-  platform::ServicesConfig cfg{opt.dataDir, saveDir, opt.seed.value_or(0), opt.seed.has_value()};
+  // The UI demo plays with the store on preferences held in memory: it never touches a save.
+  platform::ServicesConfig cfg{opt.dataDir, opt.demoUi ? std::string() : saveDir, opt.seed.value_or(0),
+                               opt.seed.has_value()};
   platform::Services services(std::move(cfg), std::move(clock));
   platform::Log::Info(fmt::format("[Seekwell] data: {}  save: {}  seed: {}  now: {}", opt.dataDir, saveDir,
                                   services.Seed(), platform::FormatIso8601(services.clock().Now())));
 
   platform::App app(MakeBackend(opt));
   if (opt.demo) BuildDemo(app);
+  if (opt.demoUi) korvix::ui::BuildUiDemo(app);
   int frames = opt.frames.value_or(0);
   if (!opt.frames && (opt.screenshot || app.backend().IsHeadless())) frames = kDefaultScriptedFrames;
   if (app.backend().IsHeadless()) platform::Log::Info(fmt::format("[Seekwell] running {} headless frames", frames));

@@ -506,6 +506,13 @@ def main():
         img.save(os.path.join(args.out, fname), optimize=True)
         manifest["sprites"][name] = {"file": fname, "width": img.width, "height": img.height,
                                      "border": list(border)}
+        if name == "curtain":
+            # The right half is the mirror image, its fringe on the left edge.
+            mirrored = img.transpose(Image.FLIP_LEFT_RIGHT)
+            mirrored.save(os.path.join(args.out, "curtain_right.png"), optimize=True)
+            l, b, r, t = border
+            manifest["sprites"]["curtain_right"] = {"file": "curtain_right.png", "width": img.width,
+                                                    "height": img.height, "border": [r, b, l, t]}
     with open(os.path.join(args.out, "manifest.json"), "w", encoding="utf-8") as f:
         json.dump(manifest, f, indent=1, sort_keys=True)
         f.write("\n")

@@ -334,7 +334,10 @@ void SdlRenderer::DrawGeometry(TextureId tex, std::span<const Vertex> verts, std
   for (size_t i = 0; i < verts.size(); ++i) {
     const Vertex& v = verts[i];
     if (!Finite(v.pos) || !Finite(v.uv)) return;  // a broken transform draws nothing
-    sv[i].position = {v.pos.x, v.pos.y};
+    // Whole pixels: SDL draws axis-aligned quads as rectangles rounded one by one, so the shared
+    // edge of two quads at a fractional position (the slices of a nine-slice image) would
+    // otherwise open a one-pixel gap.
+    sv[i].position = {std::round(v.pos.x), std::round(v.pos.y)};
     sv[i].color = ToSdl(v.color);
     sv[i].tex_coord = {v.uv.x, v.uv.y};
   }

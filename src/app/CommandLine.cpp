@@ -5,6 +5,8 @@
 #include <charconv>
 #include <limits>
 
+#include "content/FileUtils.h"
+
 namespace seekwell {
 namespace {
 
@@ -44,9 +46,13 @@ std::string CommandLineUsage() {
          "  --fullscreen        full-screen window\n"
          "  --screenshot FILE   save the last frame as a PNG file\n"
          "  --level N           start at level N\n"
+         "  --content-server URL  origin of the content server, e.g. https://cdn.example.com\n"
+         "                      (default: $SEEKWELL_CONTENT_SERVER; none: web content is off)\n"
          "  --demo              demo mode\n"
          "  --demo-ui           the screen framework: curtain, panels, a sample screen and popup\n"
+         "  --demo-scene NAME   play the shipped crime scene NAME (kitchen, office, ...)\n"
          "  --autoplay          let the bot play\n"
+         "  --ads MODE          desktop adverts: normal (a card to watch or close), never-ready, fail\n"
          "  --help              show this text\n";
 }
 
@@ -70,9 +76,11 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const s
       }
     }
     // The value of an option that takes one: "--opt VALUE" or "--opt=VALUE".
+    // A following argument that is itself an option is not taken as the value
+    // ("--data --headless" lacks its folder).
     auto value = [&]() -> std::optional<std::string> {
       if (inlineValue) return inlineValue;
-      if (i + 1 < args.size()) return args[++i];
+      if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) return args[++i];
       return std::nullopt;
     };
     auto flag = [&](bool& target) {
@@ -93,6 +101,10 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const s
       if (!flag(o.demoUi)) return fail(fmt::format("option {} takes no value", name));
     } else if (name == "--autoplay") {
       if (!flag(o.autoplay)) return fail(fmt::format("option {} takes no value", name));
+    } else if (name == "--demo-scene") {
+      auto v = value();
+      if (!v || v->empty()) return fail(fmt::format("option {} needs a scene name", name));
+      o.demoScene = *v;
     } else if (name == "--data" || name == "--save-dir" || name == "--screenshot") {
       auto v = value();
       if (!v || v->empty()) return fail(fmt::format("option {} needs a non-empty value", name));
@@ -115,6 +127,18 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const s
       auto n = v ? ParseNumber<int>(*v, 1, 1'000'000) : std::nullopt;
       if (!n) return fail(fmt::format("option --level needs a level number from 1, got '{}'", v.value_or("")));
       o.level = *n;
+    } else if (name == "--ads") {
+      auto v = value();
+      if (!v || (*v != "normal" && *v != "never-ready" && *v != "fail"))
+        return fail(fmt::format("option --ads needs normal, never-ready or fail, got '{}'", v.value_or("")));
+      o.ads = *v;
+    } else if (name == "--content-server") {
+      auto v = value();
+      auto origin = v ? korvix::FileUtils::NormalizeContentServer(*v) : std::nullopt;
+      if (!origin)
+        return fail(fmt::format("option --content-server needs https://host (or http:// on this machine), got '{}'",
+                                v.value_or("")));
+      o.contentServer = *origin;
     } else if (name == "--now") {
       auto v = value();
       auto t = v ? platform::ParseIso8601(*v) : std::nullopt;

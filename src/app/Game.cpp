@@ -10,12 +10,17 @@
 
 #include "app/CommandLine.h"
 #include "app/Demo.h"
+#include "scene/SceneDemo.h"
 #include "platform/App.h"
 #include "platform/Log.h"
+#include "content/FileUtils.h"
+#include "content/TJ.h"
+#include "core/GlobalGameData.h"
 #include "platform/Services.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/sdl/SdlBackend.h"
 #include "screens/UiDemo.h"
+#include "shop/DesktopAdverts.h"
 
 namespace seekwell {
 namespace {
@@ -76,12 +81,19 @@ int RunGame(int argc, char** argv) {
   platform::ServicesConfig cfg{opt.dataDir, opt.demoUi ? std::string() : saveDir, opt.seed.value_or(0),
                                opt.seed.has_value()};
   platform::Services services(std::move(cfg), std::move(clock));
+  // Adverts on the desktop are our own card; --ads makes them never ready or always fail.
+  korvix::shell::InstallDesktopAdverts(korvix::shell::ParseDesktopAdsMode(opt.ads).value_or(korvix::shell::DesktopAdsMode::Normal));
   platform::Log::Info(fmt::format("[Seekwell] data: {}  save: {}  seed: {}  now: {}", opt.dataDir, saveDir,
                                   services.Seed(), platform::FormatIso8601(services.clock().Now())));
+
+  if (opt.contentServer) korvix::FileUtils::SetContentServer(*opt.contentServer);
+  // Statistics report the level the player is on.
+  korvix::TJ::inst().SetLevelSource([] { return korvix::GlobalGameData::Level(); });
 
   platform::App app(MakeBackend(opt));
   if (opt.demo) BuildDemo(app);
   if (opt.demoUi) korvix::ui::BuildUiDemo(app);
+  if (opt.demoScene) korvix::BuildSceneDemo(app, *opt.demoScene);
   int frames = opt.frames.value_or(0);
   if (!opt.frames && (opt.screenshot || app.backend().IsHeadless())) frames = kDefaultScriptedFrames;
   if (app.backend().IsHeadless()) platform::Log::Info(fmt::format("[Seekwell] running {} headless frames", frames));

@@ -2,6 +2,7 @@
 
 #include "core/CoreJson.h"
 #include "core/GlobalGameData.h"
+#include "content/SourceLoader.h"
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
@@ -175,13 +176,11 @@ GameConfig::ConfigPtr GameConfig::SafeDefault() {
 }
 
 void GameConfig::LoadShippedConfigText(std::function<void(std::string)> done) {
-  // Read from the package's data folder. When the content loader's streaming-assets reader
-  // takes this over, only this function changes.
-  std::string text;
-  if (auto* services = platform::Services::Get()) {
-    if (auto loaded = services->resources().LoadText("GameConfig.config")) text = std::move(*loaded);
-  }
-  if (done) done(std::move(text));
+  // The package's streaming assets, as every shipped text the game reads at start-up.
+  SourceLoader loader;
+  loader.LoadTextFromLocalStreamingAssets("GameConfig.config", [done](const std::string& text) {
+    if (done) done(text);
+  });
 }
 
 namespace {
@@ -219,9 +218,11 @@ void GameConfig::LoadCnfg(std::function<void(ConfigPtr)> completeCallback, std::
     app->StartTask(LoadShippedTask(std::move(completeCallback)), "GameConfig.LoadCnfg");
     return;
   }
-  // No frame loop (tools): read and deliver at once.
+  // No frame loop (tools): read the data folder directly and deliver at once.
   std::string text;
-  LoadShippedConfigText([&text](std::string t) { text = std::move(t); });
+  if (services) {
+    if (auto loaded = services->resources().LoadText("GameConfig.config")) text = std::move(*loaded);
+  }
   text = StripNewlineRuns(text);
   platform::Log::Info("got streamin' json config:" + text);
   ConfigPtr cfg = text.empty() ? nullptr : CreateFromJSON(text);

@@ -59,6 +59,8 @@ TEST(CommandLine, UnknownAndMalformedArgumentsAreErrors) {
       {{"stray"}, "unexpected argument 'stray'"},
       {{"--data"}, "option --data needs a non-empty value"},
       {{"--data="}, "option --data needs a non-empty value"},
+      {{"--data", "--headless"}, "option --data needs a non-empty value"},
+      {{"--level", "--demo"}, "option --level needs a level number from 1, got ''"},
       {{"--save-dir"}, "option --save-dir needs a non-empty value"},
       {{"--seed", "-1"}, "option --seed needs a whole number from 0 to 18446744073709551615, got '-1'"},
       {{"--seed", "18446744073709551616"}, "option --seed needs a whole number from 0 to 18446744073709551615, got '18446744073709551616'"},
@@ -108,6 +110,15 @@ TEST(CommandLine, TheProgramRunsItsFramesAndWritesItsLogInTheSaveFolder) {
   EXPECT_NE(log.find("seed: 7"), std::string::npos) << log;
   EXPECT_NE(log.find("now: 2027-01-31T12:00:"), std::string::npos) << log;
   EXPECT_TRUE(std::filesystem::exists(save / "prefs.db"));
+}
+
+TEST(CommandLine, ASaveFolderThatCannotBeMadeIsReportedAndTheGameRunsOn) {
+  testing_support::TempDir dir;
+  testing_support::WriteFile(dir / "file", "x");
+  std::string out;
+  EXPECT_EQ(RunProgram("--headless --frames 2 --save-dir '" + dir.path() + "/file/sub'", &out), 0) << out;
+  EXPECT_NE(out.find("cannot use the save folder"), std::string::npos) << out;
+  EXPECT_NE(out.find("running 2 headless frames"), std::string::npos) << out;
 }
 
 TEST(CommandLine, TheProgramExitsWithTwoOnBadArgumentsAndZeroOnHelp) {

@@ -22,13 +22,8 @@ namespace {
 using nlohmann::json;
 
 const std::string kDataDir = SEEKWELL_DATA_DIR;
-// The key list lives in the source tree beside the data tools (this file is tests/content/).
-std::string SourceRoot() {
-  std::string here = __FILE__;
-  for (int up = 0; up < 3; ++up) here = here.substr(0, here.find_last_of('/'));
-  return here;
-}
-const std::string kKeyList = SourceRoot() + "/tools/data/loca_keys.txt";
+// The key list lives in the source tree beside the data tools.
+const std::string kKeyList = std::string(SEEKWELL_SOURCE_DIR) + "/tools/data/loca_keys.txt";
 
 std::optional<std::string> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

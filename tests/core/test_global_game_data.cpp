@@ -473,6 +473,34 @@ TEST_F(StoreTest, WonLevelProgressDoesNotFollowIntoTheNextLevel) {
   EXPECT_EQ(GlobalGameData::LevelDifficulty()->lvl, 4);
 }
 
+TEST_F(StoreTest, BrokenStoredValuesStartSoundly) {
+  prefs().SetString(GlobalGameData::APP_VER, GlobalGameData::ApplicationVersion());
+  prefs().SetInt(GlobalGameData::CONFIG_VER, 7);
+  prefs().SetInt(GlobalGameData::GAME_STATE, 0);
+  prefs().SetInt(GlobalGameData::LEVEL, -4);
+  prefs().SetInt(GlobalGameData::SAVEDATA_LIFE_COUNTER, -3);
+  prefs().SetInt(GlobalGameData::SAVEDATA_COINS_COUNTER, -10);
+  prefs().SetInt(GlobalGameData::BOOSTER_HINT, -2);
+  prefs().SetString(GlobalGameData::STARS, "many");  // wrong kind: reads its default
+  prefs().SetInt(GlobalGameData::SAVEDATA_LIFE_COUNTER_NEXT_DATE, 5);
+  prefs().SetInt(GlobalGameData::COHORTMAIN_TYPE, 55);
+  prefs().SetInt(GlobalGameData::COHORTMAIN_SELECTEDGROUP, 99);
+  prefs().SetString(GlobalGameData::COHORTMAIN_AVAILABLEGROUPS, "a;b");
+  ASSERT_TRUE(run.InitStore());
+  EXPECT_EQ(GlobalGameData::Level(), 1);
+  EXPECT_EQ(GlobalGameData::LifeCount(), 0);
+  EXPECT_EQ(GlobalGameData::CoinsCount(), 0);
+  EXPECT_EQ(GlobalGameData::BoosterHintCount(), 0);
+  EXPECT_EQ(GlobalGameData::StarsScore(), 0);
+  ASSERT_TRUE(GlobalGameData::LevelDifficulty());
+  EXPECT_EQ(GlobalGameData::LevelDifficulty()->lvl, 1);
+  // An unknown cohort and group select nothing: base values.
+  EXPECT_EQ(GlobalGameData::cfg->GetTimeForMode(korvix::ModeTypes::standart), 120);
+  EXPECT_EQ(GlobalGameData::AvailableCohortGroupString(), "");
+  EXPECT_GT(GlobalGameData::NextLifeCountSecs(), 0.0);
+  EXPECT_LE(GlobalGameData::NextLifeCountSecs(), 1800.0);
+}
+
 TEST_F(StoreTest, UnreadableConfigurationStillStartsAPlayableGame) {
   core_test::TempDir empty;
   core_test::Run bare(empty.path.string());

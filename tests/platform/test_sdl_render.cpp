@@ -277,6 +277,16 @@ TEST(SdlRender, SpotlightDarkensAllButASoftHole) {
   EXPECT_GT(mid, 40);
   EXPECT_LT(mid, 215);
   EXPECT_TRUE(Near(px.At(310, 120), {255, 255, 255}, 0));  // outside the caller's clip
+
+  // At a centre between pixels, the bands still meet the gradient square without a seam.
+  r.BeginFrame(Color::White());
+  r.DrawSpotlight({0, 0, 320, 240}, {160.4f, 120.7f}, 30.3f, 10.2f, {0, 0, 0, 1});
+  px = w.Read();
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x)
+      if (std::hypot(x + 0.5f - 160.4f, y + 0.5f - 120.7f) > 42) {
+        ASSERT_TRUE(Near(px.At(x, y), {0, 0, 0}, 3)) << x << "," << y;
+      }
 }
 
 TEST(SdlRender, ScreenshotWritesThePresentedPicture) {
@@ -308,4 +318,42 @@ TEST(SdlRender, ScreenshotWritesThePresentedPicture) {
   EXPECT_TRUE(Log::CapturedContains("[Screenshot]"));
   Log::StopCapture();
   std::filesystem::remove_all(dir);
+}
+
+TEST(SdlRender, AStillPictureIsNotDrawnAgainAndChangesAre) {
+  SdlWindow w;
+  auto& r = w.r();
+  auto frame = [&](float x) {
+    r.BeginFrame(Color::Black());
+    r.FillRect({x, 10, 20, 20}, {1, 0, 0, 1});
+    w.backend->Present();
+  };
+  frame(10);
+  frame(10);
+  frame(10);
+  EXPECT_EQ(w.backend->PresentedFrames(), 1u);
+  frame(11);  // moved by one pixel
+  EXPECT_EQ(w.backend->PresentedFrames(), 2u);
+  auto px = w.backend->ReadPixels();
+  EXPECT_TRUE(Near(px.At(30, 15), {255, 0, 0}, 0));
+  w.backend->SetWindowSize(400, 300);  // a resized window is drawn again even if nothing moved
+  frame(11);
+  EXPECT_EQ(w.backend->PresentedFrames(), 3u);
+
+  // A texture released after it was drawn in this frame still shows in this frame.
+  auto pic = Picture(4, 4, [](int, int) { return Rgba{0, 0, 255, 255}; });
+  TextureId t = r.CreateTexture("short-lived", 4, 4, pic);
+  r.BeginFrame(Color::Black());
+  Quad(r, t, {100, 100, 40, 40}, Color::White());
+  r.ReleaseTexture(t);
+  px = w.backend->ReadPixels();
+  EXPECT_TRUE(Near(px.At(120, 120), {0, 0, 255}, 0));
+  // A new texture drawn where the released one was is a change, even at the same address.
+  TextureId t2 = r.CreateTexture("its successor", 4, 4, Picture(4, 4, [](int, int) { return Rgba{0, 255, 0, 255}; }));
+  w.backend->Present();
+  uint64_t shown = w.backend->PresentedFrames();
+  r.BeginFrame(Color::Black());
+  Quad(r, t2, {100, 100, 40, 40}, Color::White());
+  w.backend->Present();
+  EXPECT_EQ(w.backend->PresentedFrames(), shown + 1);
 }

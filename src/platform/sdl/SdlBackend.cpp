@@ -21,6 +21,7 @@ namespace {
 constexpr const char* kFontFile = "fonts/wqy-microhei.ttc";
 constexpr const char* kSystemFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 constexpr int kBackgroundFps = 10;  // frame cap while the window is minimised or hidden
+constexpr int kUnfocusedFps = 30;   // while another window has the focus (the game still shows)
 
 bool Exists(const std::string& p) {
   std::error_code ec;
@@ -68,6 +69,7 @@ struct SdlBackend::Impl {
   uint64_t lastCounter = 0;
   double wake = 0;      // when the next frame may start (seconds on the performance counter)
   double simTime = 0;   // with a fixed step: steps taken so far
+  uint64_t presented = 0;
   Pixels lastFrame;
 
   double Now() const { return static_cast<double>(SDL_GetPerformanceCounter()) / freq; }
@@ -159,9 +161,11 @@ bool SdlBackend::PumpEvents(Input& input) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     mMapper->Handle(e, input, now);
+    if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) mRenderer->ForceRedraw();
     if (mMapper->TakeResized()) {
       SDL_GetWindowSize(m.window, &ww, &wh);
       mRenderer->RefreshSize();
+      mRenderer->ForceRedraw();
       mMapper->SetGeometry(ww, wh, mRenderer->Width(), mRenderer->Height());
     }
   }
@@ -184,11 +188,18 @@ int SdlBackend::PollFocusChange() { return mMapper->TakeFocusChange(); }
 
 void SdlBackend::Present() {
   Impl& m = *mImpl;
-  if (m.opts.keepFrames) m.lastFrame = ReadPixels();
-  SDL_RenderPresent(m.renderer);
+  if (mRenderer->FrameChanged()) {
+    mRenderer->Submit();
+    if (m.opts.keepFrames) m.lastFrame = ReadPixels();
+    SDL_RenderPresent(m.renderer);
+    mRenderer->FramePresented();
+    ++m.presented;
+  }
   if (m.opts.fixedStep > 0) return;
   Uint32 wf = SDL_GetWindowFlags(m.window);
-  int cap = (wf & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) ? kBackgroundFps : m.opts.fpsCap;
+  int cap = m.opts.fpsCap;
+  if (wf & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) cap = kBackgroundFps;
+  else if (!(wf & SDL_WINDOW_INPUT_FOCUS) && mMapper->HadFocus() && cap > kUnfocusedFps) cap = kUnfocusedFps;
   if (cap <= 0) return;
   double period = 1.0 / cap;
   // With vsync the present already waited; the cap then only stops a display that does not
@@ -203,6 +214,7 @@ void SdlBackend::Present() {
 Pixels SdlBackend::ReadPixels(bool lastPresented) {
   Impl& m = *mImpl;
   if (lastPresented && m.opts.keepFrames && !m.lastFrame.rgba.empty()) return m.lastFrame;
+  mRenderer->Submit();
   Pixels p;
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(m.renderer, &w, &h) != 0 || w <= 0 || h <= 0) return p;
@@ -243,6 +255,7 @@ void SdlBackend::SetFullscreen(bool on) {
   if (SDL_SetWindowFullscreen(mImpl->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
     Log::Warn(std::string("[Window] full screen: ") + SDL_GetError());
   mRenderer->RefreshSize();
+  mRenderer->ForceRedraw();
 }
 
 bool SdlBackend::Fullscreen() const {
@@ -254,6 +267,7 @@ void SdlBackend::WindowSize(int& w, int& h) const { SDL_GetWindowSize(mImpl->win
 void SdlBackend::SetWindowSize(int w, int h) {
   SDL_SetWindowSize(mImpl->window, std::max(w, 320), std::max(h, 240));
   mRenderer->RefreshSize();
+  mRenderer->ForceRedraw();
 }
 
 std::string SdlBackend::RendererName() const {
@@ -263,5 +277,7 @@ std::string SdlBackend::RendererName() const {
 }
 
 bool SdlBackend::IsSoftware() const { return mImpl->software; }
+
+uint64_t SdlBackend::PresentedFrames() const { return mImpl->presented; }
 
 }  // namespace platform::sdl

@@ -78,6 +78,8 @@ class SdlBackend : public Backend {
   // The name of SDL's render driver in use ("software", "opengl", ...).
   std::string RendererName() const;
   bool IsSoftware() const;
+  // Frames actually drawn and shown: a frame identical to the last shown one is skipped.
+  uint64_t PresentedFrames() const;
 
   SdlRenderer& renderer() { return *mRenderer; }
   SdlAudio& audio() { return *mAudio; }

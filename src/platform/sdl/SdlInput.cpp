@@ -97,7 +97,7 @@ bool SdlInputMapper::Handle(const SDL_Event& e, Input& input, double now) {
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-          mFocused = true;
+          mFocused = mHadFocus = true;
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_HIDDEN:
@@ -112,6 +112,7 @@ bool SdlInputMapper::Handle(const SDL_Event& e, Input& input, double now) {
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_EXPOSED:  // the window's picture was lost: draw it again
           mResized = true;
           break;
         default:

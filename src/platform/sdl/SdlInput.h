@@ -46,8 +46,11 @@ class SdlInputMapper {
   bool TakeFullscreenToggle() { return std::exchange(mToggleFullscreen, false); }
   // Focus changes: +1 gained, -1 lost since the last call (net), 0 none.
   int TakeFocusChange();
+  // Resized or exposed since the last call: the picture must be drawn again.
   bool TakeResized() { return std::exchange(mResized, false); }
 
+  // Whether the window has ever reported having the focus (some displays never say).
+  bool HadFocus() const { return mHadFocus; }
   bool PinchActive() const { return mPinch != PinchMode::None; }
   bool MouseDown() const { return mMouseDown; }
   int ActiveFingers() const { return static_cast<int>(mFingers.size()); }
@@ -83,7 +86,7 @@ class SdlInputMapper {
 
   bool mCtrl = false;
   bool mQuit = false, mToggleFullscreen = false, mResized = false;
-  bool mFocused = true, mReportedFocus = true;
+  bool mFocused = true, mReportedFocus = true, mHadFocus = false;
 };
 
 }  // namespace platform::sdl

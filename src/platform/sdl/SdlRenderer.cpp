@@ -5,12 +5,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/Log.h"
 #include "platform/sdl/SdlText.h"
 
 namespace platform::sdl {
+
+static_assert(sizeof(SdlRenderer::RawVertex) == sizeof(SDL_Vertex) &&
+                  offsetof(SDL_Vertex, color) == offsetof(SdlRenderer::RawVertex, r) &&
+                  offsetof(SDL_Vertex, tex_coord) == offsetof(SdlRenderer::RawVertex, u),
+              "RawVertex must be laid out as SDL_Vertex");
+
 namespace {
 
 constexpr int kSpotSize = 256;   // radial gradient texture, pixels
@@ -71,6 +78,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* r, const std::string& fontPath) : mR(r) {
 }
 
 SdlRenderer::~SdlRenderer() {
+  mSubmitted = true;
+  BuryDead();
   for (auto& [id, t] : mTextures) DestroyTex(t);
   mTextures.clear();
   for (auto& [k, t] : mSpots) SDL_DestroyTexture(t);
@@ -80,9 +89,20 @@ SdlRenderer::~SdlRenderer() {
 }
 
 void SdlRenderer::DestroyTex(Tex& t) {
-  if (t.tex) SDL_DestroyTexture(t.tex);
-  if (t.silhouette) SDL_DestroyTexture(t.silhouette);
+  // A texture recorded in this frame's commands lives until they have been handed to SDL.
+  for (SDL_Texture* x : {t.tex, t.silhouette}) {
+    if (!x) continue;
+    if (mSubmitted)
+      SDL_DestroyTexture(x);
+    else
+      mGraveyard.push_back(x);
+  }
   t.tex = t.silhouette = nullptr;
+}
+
+void SdlRenderer::BuryDead() {
+  for (SDL_Texture* x : mGraveyard) SDL_DestroyTexture(x);
+  mGraveyard.clear();
 }
 
 void SdlRenderer::RefreshSize() {
@@ -269,37 +289,95 @@ void SdlRenderer::BeginFrame(Color clear) {
   ++mFrame;
   mStats = {};
   RefreshSize();
+  BuryDead();  // the last frame's commands are dropped (drawn or skipped)
+  mCmds.clear();
+  mVerts.clear();
+  mIdx.clear();
+  mSubmitted = false;
   mClip.reset();
-  SDL_RenderSetClipRect(mR, nullptr);
-  SDL_Color c = ToSdl(clear);
-  SDL_SetRenderDrawBlendMode(mR, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(mR, c.r, c.g, c.b, c.a);
-  SDL_RenderClear(mR);
+  mClipOn = false;
+  SDL_Color cc = ToSdl(clear);
+  mClear = {cc.r, cc.g, cc.b, cc.a};
+  mHash = 1469598103934665603ull;
+  HashBytes(&mClear, sizeof mClear);
+  HashBytes(&mW, sizeof mW);
+  HashBytes(&mH, sizeof mH);
+}
+
+void SdlRenderer::HashBytes(const void* p, size_t n) {
+  const auto* b = static_cast<const uint8_t*>(p);
+  for (size_t i = 0; i < n; ++i) mHash = (mHash ^ b[i]) * 1099511628211ull;
 }
 
 void SdlRenderer::ApplyClip() {
-  if (!mClip) {
-    SDL_RenderSetClipRect(mR, nullptr);
-    return;
-  }
+  mClipOn = false;
+  if (!mClip) return;
   const Rect& r = *mClip;
   float x0 = std::floor(r.x), y0 = std::floor(r.y), x1 = std::ceil(r.x + r.w), y1 = std::ceil(r.y + r.h);
-  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) {
-    SDL_RenderSetClipRect(mR, nullptr);
-    return;
-  }
+  if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
   // Clamp to the drawable area; an empty clip draws nothing (a 1x1 rect outside the target).
   x0 = std::max(x0, 0.f);
   y0 = std::max(y0, 0.f);
   x1 = std::min(x1, static_cast<float>(mW));
   y1 = std::min(y1, static_cast<float>(mH));
-  SDL_Rect sr;
+  mClipOn = true;
   if (x1 <= x0 || y1 <= y0) {
-    sr = {-2, -2, 1, 1};
+    mClipRect = ClipRect{-2, -2, 1, 1};
   } else {
-    sr = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+    mClipRect = ClipRect{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                         static_cast<int>(y1 - y0)};
   }
-  SDL_RenderSetClipRect(mR, &sr);
+}
+
+void SdlRenderer::Record(SDL_Texture* t, uint64_t texKey, int blend, const RawVertex* v, int nv, const int* idx,
+                         int ni) {
+  Cmd c;
+  c.tex = t;
+  c.blend = blend;
+  c.clipOn = mClipOn;
+  c.clip = mClipRect;
+  c.firstVertex = static_cast<uint32_t>(mVerts.size());
+  c.vertexCount = static_cast<uint32_t>(nv);
+  c.firstIndex = static_cast<uint32_t>(mIdx.size());
+  c.indexCount = static_cast<uint32_t>(ni);
+  mVerts.insert(mVerts.end(), v, v + nv);
+  if (ni > 0) mIdx.insert(mIdx.end(), idx, idx + ni);
+  mCmds.push_back(c);
+  // Textures are told apart by id, never by address: a freed texture's address may come back.
+  HashBytes(&texKey, sizeof texKey);
+  HashBytes(&c.blend, sizeof c.blend);
+  HashBytes(&c.clipOn, sizeof c.clipOn);
+  if (c.clipOn) HashBytes(&c.clip, sizeof c.clip);
+  HashBytes(v, sizeof(RawVertex) * static_cast<size_t>(nv));
+  if (ni > 0) HashBytes(idx, sizeof(int) * static_cast<size_t>(ni));
+  HashBytes(&nv, sizeof nv);
+}
+
+void SdlRenderer::Submit() {
+  if (mSubmitted) return;
+  mSubmitted = true;
+  SDL_RenderSetClipRect(mR, nullptr);
+  SDL_SetRenderDrawBlendMode(mR, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(mR, mClear.r, mClear.g, mClear.b, mClear.a);
+  SDL_RenderClear(mR);
+  bool clipOn = false;
+  ClipRect clip;
+  for (const Cmd& c : mCmds) {
+    if (c.clipOn != clipOn || (c.clipOn && std::memcmp(&c.clip, &clip, sizeof clip) != 0)) {
+      clipOn = c.clipOn;
+      clip = c.clip;
+      SDL_Rect sr{clip.x, clip.y, clip.w, clip.h};
+      SDL_RenderSetClipRect(mR, clipOn ? &sr : nullptr);
+    }
+    if (c.tex)
+      SDL_SetTextureBlendMode(c.tex, static_cast<SDL_BlendMode>(c.blend));
+    else
+      SDL_SetRenderDrawBlendMode(mR, static_cast<SDL_BlendMode>(c.blend));
+    SDL_RenderGeometry(mR, c.tex, reinterpret_cast<const SDL_Vertex*>(&mVerts[c.firstVertex]),
+                       static_cast<int>(c.vertexCount), c.indexCount ? &mIdx[c.firstIndex] : nullptr,
+                       static_cast<int>(c.indexCount));
+  }
+  BuryDead();
 }
 
 void SdlRenderer::SetClip(std::optional<Rect> clipYDown) {
@@ -311,6 +389,7 @@ void SdlRenderer::DrawGeometry(TextureId tex, std::span<const Vertex> verts, std
                                Material mat) {
   if (verts.empty()) return;
   SDL_Texture* t = nullptr;
+  SDL_BlendMode blend = BlendFor(mat);
   if (tex != 0) {
     auto it = mTextures.find(tex);
     if (it == mTextures.end()) {
@@ -319,27 +398,21 @@ void SdlRenderer::DrawGeometry(TextureId tex, std::span<const Vertex> verts, std
     }
     t = mat == Material::Silhouette ? Silhouette(it->second) : it->second.tex;
     if (!t) return;
-    SDL_SetTextureBlendMode(t, BlendFor(mat));
   } else if (mat == Material::Additive) {
     // SDL's software renderer draws an untextured axis-aligned quad as a filled rectangle
     // that ignores the additive blend mode; a white texel takes the textured path instead.
     t = WhiteTexel();
     if (!t) return;
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_ADD);
-  } else {
-    SDL_SetRenderDrawBlendMode(mR, SDL_BLENDMODE_BLEND);
   }
-  static thread_local std::vector<SDL_Vertex> sv;
-  sv.resize(verts.size());
+  mScratchVerts.resize(verts.size());
   for (size_t i = 0; i < verts.size(); ++i) {
     const Vertex& v = verts[i];
     if (!Finite(v.pos) || !Finite(v.uv)) return;  // a broken transform draws nothing
     // Whole pixels: SDL draws axis-aligned quads as rectangles rounded one by one, so the shared
     // edge of two quads at a fractional position (the slices of a nine-slice image) would
     // otherwise open a one-pixel gap.
-    sv[i].position = {std::round(v.pos.x), std::round(v.pos.y)};
-    sv[i].color = ToSdl(v.color);
-    sv[i].tex_coord = {v.uv.x, v.uv.y};
+    SDL_Color c = ToSdl(v.color);
+    mScratchVerts[i] = {std::round(v.pos.x), std::round(v.pos.y), c.r, c.g, c.b, c.a, v.uv.x, v.uv.y};
   }
   const int nv = static_cast<int>(verts.size());
   int triangles;
@@ -352,9 +425,9 @@ void SdlRenderer::DrawGeometry(TextureId tex, std::span<const Vertex> verts, std
       if (i < 0 || i >= nv) return;
     triangles = static_cast<int>(indices.size() / 3);
   }
-  if (SDL_RenderGeometry(mR, t, sv.data(), nv, indices.empty() ? nullptr : indices.data(),
-                         static_cast<int>(indices.size())) != 0)
-    return;
+  uint64_t texKey = tex != 0 ? (uint64_t(tex) << 2) | (mat == Material::Silhouette ? 1u : 0u) : 2u;
+  Record(t, texKey, blend, mScratchVerts.data(), nv, indices.empty() ? nullptr : indices.data(),
+         static_cast<int>(indices.size()));
   ++mStats.drawCalls;
   mStats.triangles += triangles;
 }
@@ -413,7 +486,10 @@ void SdlRenderer::DrawSpotlight(Rect area, Vec2 center, float radius, float soft
     clip = {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
   }
   SetClip(clip);
-  const float sx0 = center.x - outer, sy0 = center.y - outer, sx1 = center.x + outer, sy1 = center.y + outer;
+  // Whole pixels, so that the bands meet the gradient square without a seam between them.
+  const float side = std::ceil(2 * outer);
+  const float sx0 = std::round(center.x - side * 0.5f), sy0 = std::round(center.y - side * 0.5f);
+  const float sx1 = sx0 + side, sy1 = sy0 + side;
   const float ax1 = area.x + area.w, ay1 = area.y + area.h;
   auto band = [&](float x0, float y0, float x1, float y1) {
     x0 = std::max(x0, area.x);
@@ -428,12 +504,15 @@ void SdlRenderer::DrawSpotlight(Rect area, Vec2 center, float radius, float soft
   band(sx1, std::max(sy0, area.y), ax1, std::min(sy1, ay1));     // right
   if (SDL_Texture* t = SpotTexture(radius / outer)) {
     SDL_Color c = ToSdl(overlay);
-    SDL_Vertex v[4] = {{{sx0, sy0}, c, {0, 0}}, {{sx1, sy0}, c, {1, 0}}, {{sx1, sy1}, c, {1, 1}}, {{sx0, sy1}, c, {0, 1}}};
+    RawVertex v[4] = {{sx0, sy0, c.r, c.g, c.b, c.a, 0, 0},
+                      {sx1, sy0, c.r, c.g, c.b, c.a, 1, 0},
+                      {sx1, sy1, c.r, c.g, c.b, c.a, 1, 1},
+                      {sx0, sy1, c.r, c.g, c.b, c.a, 0, 1}};
     static const int idx[6] = {0, 1, 2, 0, 2, 3};
-    if (SDL_RenderGeometry(mR, t, v, 4, idx, 6) == 0) {
-      ++mStats.drawCalls;
-      mStats.triangles += 2;
-    }
+    Record(t, 3u + (static_cast<uint64_t>(std::lround(radius / outer * kSpotSteps)) << 8), SDL_BLENDMODE_BLEND, v, 4,
+           idx, 6);
+    ++mStats.drawCalls;
+    mStats.triangles += 2;
   }
   SetClip(saved);
 }

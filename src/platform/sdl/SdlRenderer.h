@@ -57,6 +57,24 @@ class SdlRenderer : public Renderer {
 
   DrawStats Stats() const override { return mStats; }
 
+  // Drawing is recorded during the frame and handed to SDL by Submit(). A frame whose
+  // commands are exactly those of the last presented one need not be drawn or shown again:
+  // a still picture costs (almost) nothing.
+  void Submit();
+  bool FrameChanged() const { return mForce || mHash != mPresentedHash; }
+  void FramePresented() {
+    mPresentedHash = mHash;
+    mForce = false;
+  }
+  void ForceRedraw() { mForce = true; }
+
+  // Laid out as SDL_Vertex (checked where SDL is included).
+  struct RawVertex {
+    float x, y;
+    uint8_t r, g, b, a;
+    float u, v;
+  };
+
   // Inspection, for tests and the benchmark.
   size_t TextureCount() const { return mTextures.size(); }
   size_t CachedTextCount() const { return mTextCache.size(); }
@@ -93,6 +111,9 @@ class SdlRenderer : public Renderer {
   SDL_Texture* SpotTexture(float innerFraction);
   SDL_Texture* WhiteTexel();
   void ApplyClip();
+  void Record(SDL_Texture* t, uint64_t texKey, int blend, const RawVertex* v, int nv, const int* idx, int ni);
+  void BuryDead();
+  void HashBytes(const void* p, size_t n);
   TextEntry* FindText(const std::string& key);
   void TrimTextCache();
   void DestroyTex(Tex& t);
@@ -109,6 +130,31 @@ class SdlRenderer : public Renderer {
   DrawStats mStats;
   uint64_t mFrame = 0;
   std::optional<Rect> mClip;
+  struct ClipRect {
+    int x = 0, y = 0, w = 0, h = 0;
+  };
+  bool mClipOn = false;
+  ClipRect mClipRect;
+
+  // The frame's recorded commands.
+  struct Cmd {
+    SDL_Texture* tex = nullptr;
+    int blend = 0;
+    bool clipOn = false;
+    ClipRect clip;
+    uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+  };
+  std::vector<Cmd> mCmds;
+  std::vector<RawVertex> mVerts, mScratchVerts;
+  std::vector<int> mIdx;
+  struct ClearColor {
+    uint8_t r = 0, g = 0, b = 0, a = 255;
+  };
+  ClearColor mClear;
+  bool mSubmitted = true;
+  std::vector<SDL_Texture*> mGraveyard;  // released while recorded in the unsubmitted frame
+  bool mForce = true;
+  uint64_t mHash = 0, mPresentedHash = 0;
 
   std::map<int, SDL_Texture*> mSpots;
   SDL_Texture* mWhite = nullptr;  // radial gradients by quantised inner fraction

@@ -51,6 +51,7 @@ std::string CommandLineUsage() {
          "  --demo              demo mode\n"
          "  --demo-scene NAME   play the shipped crime scene NAME (kitchen, office, ...)\n"
          "  --autoplay          let the bot play\n"
+         "  --ads MODE          desktop adverts: normal (a card to watch or close), never-ready, fail\n"
          "  --help              show this text\n";
 }
 
@@ -123,6 +124,11 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const s
       auto n = v ? ParseNumber<int>(*v, 1, 1'000'000) : std::nullopt;
       if (!n) return fail(fmt::format("option --level needs a level number from 1, got '{}'", v.value_or("")));
       o.level = *n;
+    } else if (name == "--ads") {
+      auto v = value();
+      if (!v || (*v != "normal" && *v != "never-ready" && *v != "fail"))
+        return fail(fmt::format("option --ads needs normal, never-ready or fail, got '{}'", v.value_or("")));
+      o.ads = *v;
     } else if (name == "--content-server") {
       auto v = value();
       auto origin = v ? korvix::FileUtils::NormalizeContentServer(*v) : std::nullopt;

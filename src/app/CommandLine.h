@@ -24,6 +24,7 @@ struct CommandLineOptions {
   std::optional<std::string> demoScene;  // --demo-scene NAME: a shipped crime scene to play
   bool autoplay = false;
   std::optional<int> level;
+  std::string ads = "normal";           // desktop adverts: normal, never-ready or fail
   std::optional<std::string> contentServer;  // origin of the content server (https, or http on this machine)
   bool help = false;
 };

@@ -19,6 +19,7 @@
 #include "platform/Services.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/sdl/SdlBackend.h"
+#include "shop/DesktopAdverts.h"
 
 namespace seekwell {
 namespace {
@@ -77,6 +78,8 @@ int RunGame(int argc, char** argv) {
   if (opt.now) clock->StartAt(*opt.now);
   platform::ServicesConfig cfg{opt.dataDir, saveDir, opt.seed.value_or(0), opt.seed.has_value()};
   platform::Services services(std::move(cfg), std::move(clock));
+  // Adverts on the desktop are our own card; --ads makes them never ready or always fail.
+  korvix::shell::InstallDesktopAdverts(korvix::shell::ParseDesktopAdsMode(opt.ads).value_or(korvix::shell::DesktopAdsMode::Normal));
   platform::Log::Info(fmt::format("[Seekwell] data: {}  save: {}  seed: {}  now: {}", opt.dataDir, saveDir,
                                   services.Seed(), platform::FormatIso8601(services.clock().Now())));
 

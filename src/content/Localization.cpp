@@ -55,7 +55,10 @@ bool TextField(const json& e, const char* key, std::string& out, const std::stri
 bool IntField(const json& e, const char* key, int32_t& out, const std::string& path, std::vector<std::string>* problems) {
   auto it = e.find(key);
   if (it == e.end() || it->is_null()) return true;
-  if (!it->is_number_integer() || it->get<int64_t>() < INT32_MIN || it->get<int64_t>() > INT32_MAX) {
+  bool fits = it->is_number_unsigned() ? it->get<uint64_t>() <= static_cast<uint64_t>(INT32_MAX)
+                                       : it->is_number_integer() && it->get<int64_t>() >= INT32_MIN &&
+                                             it->get<int64_t>() <= INT32_MAX;
+  if (!fits) {
     if (problems) problems->push_back(path + "." + key + ": expected an integer");
     return false;
   }

@@ -162,7 +162,7 @@ ParsedLocation ParseLocation(const std::string& location) {
     p.path = location;
     return p;
   }
-  p.error = "unsupported location (no content server set?): " + location;
+  p.error = "not a package, file or web location (no content server or download folder set?): " + location;
   return p;
 }
 

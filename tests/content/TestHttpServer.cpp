@@ -92,6 +92,10 @@ void TestHttpServer::Handle(int fd) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n <= 0) break;
     req.append(buf, static_cast<size_t>(n));
+    if (req[0] < 'A' || req[0] > 'Z') {  // not plain HTTP (a TLS handshake, say): hang up
+      ::close(fd);
+      return;
+    }
   }
   std::string method, path;
   size_t sp1 = req.find(' '), sp2 = sp1 == std::string::npos ? sp1 : req.find(' ', sp1 + 1);

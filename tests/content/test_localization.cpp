@@ -161,3 +161,20 @@ TEST(FormatLoca, FillsNumberedPlaces) {
   };
   for (const auto& c : cases) EXPECT_EQ(FormatLoca(c.text, c.args), c.out) << c.text;
 }
+
+TEST(LocalizationTables, BadLanguageEntriesAreSkippedOneByOne) {
+  std::vector<std::string> problems;
+  auto ids = LocalizationManager::ParseLangIds(R"({"IDS": [
+      {"language_code": "ru", "localization_file": "a", "tos": 1.5},
+      {"language_code": "ru", "localization_file": "b", "is_default": 18446744073709551615},
+      {"language_code": 7},
+      {"language_code": "ru", "localization_file": "c", "tos": 1, "extra": "ignored"},
+      {"localization_file": "d"}
+    ]})", &problems);
+  ASSERT_TRUE(ids);
+  ASSERT_EQ(ids->IDS.size(), 2u);
+  EXPECT_EQ(ids->IDS[0].localization_file, "c");
+  EXPECT_EQ(ids->IDS[0].tos, 1);
+  EXPECT_EQ(ids->IDS[1].language_code, "");  // a missing field keeps its default
+  EXPECT_EQ(problems.size(), 3u);
+}

@@ -143,6 +143,17 @@ TEST(Http, RefusedConnectionIsANetworkError) {
   EXPECT_FALSE(r->Result().error.empty());
 }
 
+TEST(Http, HttpsNeverFallsBackToPlainText) {
+  // A plain-text server answering a TLS handshake: the transfer fails, nothing is read.
+  TestHttpServer server([](const std::string&, const std::string&) { return HttpAnswer{200, "secret"}; });
+  WebOptions quick;
+  quick.timeoutSeconds = 3;
+  auto r = WebRequest::Fetch("https://127.0.0.1:" + std::to_string(server.Port()) + "/x", quick);
+  ASSERT_TRUE(WaitDone(*r));
+  EXPECT_TRUE(r->Result().networkError);
+  EXPECT_TRUE(r->Result().body.empty());
+}
+
 TEST(Http, TimeOutAndAbortEndAHangingTransfer) {
   TestHttpServer server([](const std::string&, const std::string&) { return HttpAnswer{200, "", true}; });
   WebOptions quick;

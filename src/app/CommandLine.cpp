@@ -49,8 +49,10 @@ std::string CommandLineUsage() {
          "  --content-server URL  origin of the content server, e.g. https://cdn.example.com\n"
          "                      (default: $SEEKWELL_CONTENT_SERVER; none: web content is off)\n"
          "  --demo              demo mode\n"
+         "  --demo-ui           the screen framework: curtain, panels, a sample screen and popup\n"
          "  --demo-scene NAME   play the shipped crime scene NAME (kitchen, office, ...)\n"
          "  --autoplay          let the bot play\n"
+         "  --ads MODE          desktop adverts: normal (a card to watch or close), never-ready, fail\n"
          "  --help              show this text\n";
 }
 
@@ -95,6 +97,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const s
       if (!flag(o.fullscreen)) return fail(fmt::format("option {} takes no value", name));
     } else if (name == "--demo") {
       if (!flag(o.demo)) return fail(fmt::format("option {} takes no value", name));
+    } else if (name == "--demo-ui") {
+      if (!flag(o.demoUi)) return fail(fmt::format("option {} takes no value", name));
     } else if (name == "--autoplay") {
       if (!flag(o.autoplay)) return fail(fmt::format("option {} takes no value", name));
     } else if (name == "--demo-scene") {
@@ -123,6 +127,11 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const s
       auto n = v ? ParseNumber<int>(*v, 1, 1'000'000) : std::nullopt;
       if (!n) return fail(fmt::format("option --level needs a level number from 1, got '{}'", v.value_or("")));
       o.level = *n;
+    } else if (name == "--ads") {
+      auto v = value();
+      if (!v || (*v != "normal" && *v != "never-ready" && *v != "fail"))
+        return fail(fmt::format("option --ads needs normal, never-ready or fail, got '{}'", v.value_or("")));
+      o.ads = *v;
     } else if (name == "--content-server") {
       auto v = value();
       auto origin = v ? korvix::FileUtils::NormalizeContentServer(*v) : std::nullopt;

@@ -182,7 +182,7 @@ void DrawCat(Painter& p, float s) {
 }
 
 const ItemArt kItems[] = {
-    {"钥匙 Key", 160, {640, 1088}, 0.45f, false, DrawKey},
+    {"钥匙 Key", 160, {930, 992}, 0.45f, false, DrawKey},
     {"放大镜 Magnifier", 160, {1050, 985}, 0.7f, false, DrawMagnifier},
     {"怀表 Watch", 160, {250, 520}, 0.5f, false, DrawWatch},
     {"猫 Cat", 200, {1580, 700}, 0.9f, true, DrawCat},

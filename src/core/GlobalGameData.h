@@ -134,6 +134,8 @@ class GlobalGameData {
   static void SetTimer(int32_t value);
 
   static const LevelDiffPtr& LevelDifficulty() { return levelDifficulty; }
+  // Puts a level record in place without changing the level number (bots, tools and tests).
+  static void SetLevelDifficulty(LevelDiffPtr diff) { levelDifficulty = std::move(diff); }
   static const std::shared_ptr<IPurchaseItemsConfig>& PurchaseItemsCfg() { return s_PurchaseItemsConfig; }
   static bool NoAdsIsPurchased() { return false; }
   static int32_t SessionsCount();

@@ -277,6 +277,16 @@ TEST(SdlRender, SpotlightDarkensAllButASoftHole) {
   EXPECT_GT(mid, 40);
   EXPECT_LT(mid, 215);
   EXPECT_TRUE(Near(px.At(310, 120), {255, 255, 255}, 0));  // outside the caller's clip
+
+  // At a centre between pixels, the bands still meet the gradient square without a seam.
+  r.BeginFrame(Color::White());
+  r.DrawSpotlight({0, 0, 320, 240}, {160.4f, 120.7f}, 30.3f, 10.2f, {0, 0, 0, 1});
+  px = w.Read();
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x)
+      if (std::hypot(x + 0.5f - 160.4f, y + 0.5f - 120.7f) > 42) {
+        ASSERT_TRUE(Near(px.At(x, y), {0, 0, 0}, 3)) << x << "," << y;
+      }
 }
 
 TEST(SdlRender, ScreenshotWritesThePresentedPicture) {

@@ -408,8 +408,11 @@ void SdlRenderer::DrawGeometry(TextureId tex, std::span<const Vertex> verts, std
   for (size_t i = 0; i < verts.size(); ++i) {
     const Vertex& v = verts[i];
     if (!Finite(v.pos) || !Finite(v.uv)) return;  // a broken transform draws nothing
+    // Whole pixels: SDL draws axis-aligned quads as rectangles rounded one by one, so the shared
+    // edge of two quads at a fractional position (the slices of a nine-slice image) would
+    // otherwise open a one-pixel gap.
     SDL_Color c = ToSdl(v.color);
-    mScratchVerts[i] = {v.pos.x, v.pos.y, c.r, c.g, c.b, c.a, v.uv.x, v.uv.y};
+    mScratchVerts[i] = {std::round(v.pos.x), std::round(v.pos.y), c.r, c.g, c.b, c.a, v.uv.x, v.uv.y};
   }
   const int nv = static_cast<int>(verts.size());
   int triangles;
@@ -483,7 +486,10 @@ void SdlRenderer::DrawSpotlight(Rect area, Vec2 center, float radius, float soft
     clip = {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
   }
   SetClip(clip);
-  const float sx0 = center.x - outer, sy0 = center.y - outer, sx1 = center.x + outer, sy1 = center.y + outer;
+  // Whole pixels, so that the bands meet the gradient square without a seam between them.
+  const float side = std::ceil(2 * outer);
+  const float sx0 = std::round(center.x - side * 0.5f), sy0 = std::round(center.y - side * 0.5f);
+  const float sx1 = sx0 + side, sy1 = sy0 + side;
   const float ax1 = area.x + area.w, ay1 = area.y + area.h;
   auto band = [&](float x0, float y0, float x1, float y1) {
     x0 = std::max(x0, area.x);

@@ -1,0 +1,867 @@
+#include "rules/HOGamePlayController.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "content/SceneTemplate.h"
+#include "content/SourceLoader.h"
+#include "content/TJ.h"
+#include "core/GlobalGameData.h"
+#include "platform/App.h"
+#include "platform/Log.h"
+#include "platform/scene2d/SpriteRenderer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Selectable.h"
+#include "rules/BoosterHintBtn.h"
+#include "rules/ComboScoreManager.h"
+#include "scene/FeedbackIcons.h"
+#include "scene/HOGameCam.h"
+#include "scene/HOGameItems.h"
+#include "scene/HOGameSceneManager.h"
+#include "scene/ItemsContainer.h"
+#include "scene/SceneFeedback.h"
+
+namespace korvix {
+
+using platform::Log;
+using platform::Vec2;
+using platform::Vec3;
+using GGD = GlobalGameData;
+
+namespace {
+constexpr const char* kInitTask = "init";
+constexpr const char* kStartTask = "startGameCoroutine";
+constexpr const char* kTimerTask = "timerProcess";
+constexpr const char* kIdleTask = "playerStupidCheck";
+constexpr const char* kHintTask = "HintProcess";
+constexpr const char* kUnloadTask = "unloadUnused";
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+}  // namespace
+
+// One find: its items (by handle, they may be removed early on a focus loss) and whether it
+// emptied the search list.
+struct HOGamePlayController::Find {
+  std::vector<platform::Handle<HOGameHiddenItem>> items;
+  bool isFinalItem = false;
+  bool removed = false;
+  Serial serial = 0;
+};
+
+// Gives back what a hint took, however the hint ends: its lock on the button, and the hold
+// on the level (the hold flag and the closed scene input) while the refill screen was open.
+struct HOGamePlayController::HintGuard {
+  platform::Handle<HOGamePlayController> self;
+  bool locked = false;
+  bool held = false;
+  ~HintGuard() {
+    auto* c = self.Get();
+    if (!c) return;
+    if (held) {
+      GGD::Pause = false;
+      if (c->mState == LevelState::Playing) HOGameSceneManager::canInput = true;
+    }
+    if (locked && c->hintBtn) c->hintBtn->EnableBtn(true);
+  }
+};
+
+const char* HOGamePlayController::FinishResultName(FinishResults r) {
+  switch (r) {
+    case FinishResults::FailTime: return "FailTime";
+    case FinishResults::FailBomb: return "FailBomb";
+    case FinishResults::RestartByPause: return "RestartByPause";
+    case FinishResults::RestartByBomb: return "RestartByBomb";
+    case FinishResults::RestartByTime: return "RestartByTime";
+    case FinishResults::Success: return "Success";
+    case FinishResults::Next: return "Next";
+  }
+  return "";
+}
+
+const char* HOGamePlayController::LevelStateName(LevelState s) {
+  switch (s) {
+    case LevelState::NoScene: return "NoScene";
+    case LevelState::Loading: return "Loading";
+    case LevelState::Ready: return "Ready";
+    case LevelState::Playing: return "Playing";
+    case LevelState::PauseScreen: return "PauseScreen";
+    case LevelState::LastItemFound: return "LastItemFound";
+    case LevelState::Finishing: return "Finishing";
+    case LevelState::Reported: return "Reported";
+  }
+  return "";
+}
+
+// --- Set-up ------------------------------------------------------------------------------------
+
+void HOGamePlayController::Awake() {
+  WireButtons();
+  if (hintParticles) hintParticles->SetActive(false);
+  if (!mFocusHooked) {
+    app().OnApplicationFocus.Add(this, [this](bool gained) { onFocus(gained); });
+    mFocusHooked = true;
+  }
+}
+
+void HOGamePlayController::WireButtons() {
+  if (pauseBtn) pauseBtn->onClick.Add(this, [this] { onPauseClick(true); });
+  if (hintBtn) hintBtn->OnClick().Add(this, [this] { onHintClick(); });
+}
+
+void HOGamePlayController::OnDestroy() {
+  // Tasks end first, while every member is still alive (a hint gives back its hold).
+  StopAllTasks();
+  for (auto& s : mFindSeqsList) s.Kill();
+  mFindSeqsList.clear();
+  for (auto& t : mGuideTweens) t.Kill();
+  mGuideTweens.clear();
+  if (auto* a = platform::App::Get()) a->OnApplicationFocus.Remove(this);
+  if (pauseBtn) pauseBtn->onClick.Remove(this);
+  if (hintBtn) hintBtn->OnClick().Remove(this);
+}
+
+void HOGamePlayController::RemapReferences(const platform::CloneMap& m) {
+  m.Remap(hogCamera);
+  m.Remap(canvasUI);
+  m.Remap(flyingItemTemplate);
+  m.Remap(missIconsPool);
+  m.Remap(successIconsPool);
+  m.Remap(pauseBtn);
+  m.Remap(hintBtn);
+  m.Remap(sceneShifter);
+  m.Remap(hintParticles);
+  m.Remap(comboScoreManager);
+  m.Remap(itemsContainer);
+}
+
+HOGameSceneManager* HOGamePlayController::HogManager() const { return hogManager.Get(); }
+
+bool HOGamePlayController::HintRunning() const { return IsTaskRunning(kHintTask); }
+
+size_t HOGamePlayController::FlightsRunning() const {
+  return static_cast<size_t>(
+      std::count_if(mFindSeqsList.begin(), mFindSeqsList.end(), [](const platform::Sequence& s) { return s.IsActive(); }));
+}
+
+void HOGamePlayController::stopLevelTasks() { StopAllTasks(); }
+
+// --- Level initialisation -------------------------------------------------------------------------
+
+void HOGamePlayController::Init(bool needRestore, std::function<void()> completeCallback) {
+  if (hintParticles) hintParticles->SetActive(false);
+  StopAllTasks();
+  ++mSerial;
+  mState = LevelState::Loading;
+  StartTask(initTask(needRestore, std::move(completeCallback), mSerial), kInitTask);
+}
+
+platform::Task HOGamePlayController::initTask(bool needRestore, std::function<void()> completeCallback, Serial serial) {
+  // 1. A fresh level: nothing held, nothing counted.
+  mLastItemFound = false;
+  mNeedRestore = needRestore;
+  mMissClickCnt = 0;
+  mTutorHintItemName.clear();
+  mLoadFailed = false;
+  mRescueAdRunning = false;
+  mOfferClosed = false;
+  mHintsShown = 0;
+  mFinds.clear();
+  GGD::Pause = false;
+  if (comboScoreManager) comboScoreManager->ResetAll();
+  if (successIconsPool) successIconsPool->ResetAll();
+  GGD::StarsScoreReset();
+  screens().CheckTimerVisibility();
+  // Every lock of the last level is forgotten (a hint that was stopped has given its own
+  // back already; this also covers a button locked from outside).
+  if (hintBtn) hintBtn->ResetLock();
+
+  // 2. Which bundle.
+  auto levelDiff = GGD::LevelDifficulty();
+  if (!levelDiff) {
+    Log::Error("[FAIL LOADING CRIMESCENE] no level record for level " + std::to_string(GGD::Level()));
+    mLoadFailed = true;
+    mState = LevelState::NoScene;
+    if (completeCallback) completeCallback();
+    co_return;
+  }
+  Log::Info("levelDiff:" + std::to_string(levelDiff->lvl));
+  const std::string sceneName = levelDiff->GetSceneName();
+  Log::Info("bundleName:" + sceneName);
+  const int32_t bombIndx = levelDiff->bombindx;
+  std::string path = GGD::SCENEPATH_NAME_FORMAT;
+  path.replace(path.find("{0}"), 3, sceneName);
+  path = Lower(path);
+  Log::Info("[TRYING LOADING CRIMESCENE]" + path);
+
+  // 3. Load it.
+  auto result = std::make_shared<std::shared_ptr<SceneTemplate>>();
+  auto delivered = std::make_shared<bool>(false);
+  SceneTemplateCallback onLoaded = [result, delivered](std::shared_ptr<SceneTemplate> t) {
+    *result = std::move(t);
+    *delivered = true;
+  };
+  if (mSceneSource) {
+    mSceneSource(path, sceneName, onLoaded);
+  } else {
+    SourceLoader loader(this);
+    loader.LoadAssetBundle(path, sceneName, true, onLoaded);
+  }
+  while (!*delivered) co_await platform::NextFrame();
+
+  // 4. Place the copy.
+  std::shared_ptr<SceneTemplate> tmpl = *result;
+  platform::GameObject* copy = nullptr;
+  HOGameSceneManager* mgr = nullptr;
+  if (tmpl && tmpl->root) {
+    copy = gameObject()->world()->Instantiate(*tmpl->root, gameObject());
+    copy->SetLocalPosition({0, 0, 0});
+    copy->transform.localRotation = 0;
+    copy->SetLocalScale({1, 1});
+    mgr = copy->GetComponent<HOGameSceneManager>();
+    if (!mgr) {
+      Log::Error("[FAIL LOADING CRIMESCENE]" + path + " (the scene has no scene manager)");
+      gameObject()->world()->DestroyImmediate(copy);
+      copy = nullptr;
+    }
+  }
+  if (!copy) {
+    // The level flow goes on: the completion runs and StartGame reports at once that this
+    // level cannot be played (see StartGame), instead of leaving the game on a dead wait.
+    Log::Error("[FAIL LOADING CRIMESCENE]" + path);
+    mLoadFailed = true;
+    mState = LevelState::NoScene;
+    if (completeCallback) completeCallback();
+    co_return;
+  }
+  Log::Info("[COMPLETE LOADING CRIMESCENE]" + path);
+  mTemplate = tmpl;
+  mSceneRoot = platform::MakeHandle(copy);
+  hogManager = platform::MakeHandle(mgr);
+  mCurrentMode = levelDiff->GetMode();
+  mgr->InitForGame(ModeName(mCurrentMode), levelDiff->GetDiff(), levelDiff->GetLayout(), GGD::BombSecs(), bombIndx,
+                   mNeedRestore, hogCamera.Get(), levelDiff->tutorItem);
+  if (sceneShifter) sceneShifter->InitSceneSizesAndPos(mgr->SceneResolution(), copy, hogCamera.Get());
+  co_await platform::NextFrame();
+  if (!hogManager || serial != mSerial) co_return;
+
+  // 5. Panel, handlers, timer.
+  if (levelDiff->GetTutorSwipe()) hogManager->SetCamLeftPos();
+  if (itemsContainer)
+    itemsContainer->SetImages(hogManager->ActiveItemsAtStartArray(), mCurrentMode == ModeTypes::silhouette);
+  auto* m = hogManager.Get();
+  m->OnItemFindedEvent.Add(this, [this](std::vector<HOGameHiddenItem*> items) { onItemFinded(std::move(items)); });
+  m->OnItemCloseWordStartEvent.Add(this, [this](HOGameHiddenItem* it) { onBombStarted(it); });
+  m->OnItemCloseWordProgressEvent.Add(this, [this](HOGameHiddenItem* it, float p) { onBombProgress(it, p); });
+  m->OnItemCloseWordCompleteEvent.Add(this, [this](std::vector<HOGameHiddenItem*> items) { onBombExploded(std::move(items)); });
+  m->OnMistakeClickEvent.Add(this, [this] { onMistake(); });
+  if (!mNeedRestore) GGD::SetTimer(GGD::LevelTime());
+  co_await platform::NextFrame();
+  if (!hogManager || serial != mSerial) co_return;
+
+  // 6. Ready; level 1 plays its camera guidance meanwhile.
+  mState = LevelState::Ready;
+  if (!HOGameSceneManager::TutorialItem) {
+    if (completeCallback) completeCallback();
+    co_return;
+  }
+  co_await platform::Wait(0.5);
+  firstLevelGuidance();
+  if (completeCallback) completeCallback();
+}
+
+// --- First-level camera guidance ------------------------------------------------------------------
+
+void HOGamePlayController::firstLevelGuidance() {
+  for (auto& t : mGuideTweens) t.Kill();
+  mGuideTweens.clear();
+  auto cam = hogCamera;
+  if (!cam) return;
+  auto& tw = app().tweens();
+  auto* guide = mGuide;
+  auto self = platform::MakeHandle(this);
+  if (guide) {
+    guide->SetMaskColor({0, 0, 0, 0});
+    guide->ShowGuide(IFirstLevelGuide::Panel::Scale, true, nullptr);
+  }
+  // Zoom a little in and back out, then pan a little right and back, then ask the player to
+  // look for the item. The tweens run on their own (no easing, as the camera moves by hand).
+  auto zoom = tw.Int(768, 700, 1.f,
+                     [cam](int v) {
+                       if (cam) cam->orthographicSize = static_cast<float>(v);
+                     })
+                  .SetEase(platform::Ease::Linear)
+                  .SetLoops(2, platform::LoopType::Yoyo)
+                  .SetLink(cam.Get());
+  zoom.OnComplete([self, cam, guide] {
+    if (!self) return;
+    auto& tw2 = self->app().tweens();
+    auto pause = tw2.DelayedCall(1.f, [self, cam, guide] {
+      if (!self || !cam) return;
+      if (guide) {
+        guide->HideGuide();
+        guide->ShowGuide(IFirstLevelGuide::Panel::Move, true, nullptr);
+      }
+      auto& tw3 = self->app().tweens();
+      auto move = tw3.Int(1024, 1124, 1.f,
+                          [cam](int v) {
+                            if (cam) cam->gameObject()->SetLocalPosition({static_cast<float>(v), 768, -10});
+                          })
+                      .SetEase(platform::Ease::Linear)
+                      .SetLoops(2, platform::LoopType::Yoyo)
+                      .SetLink(cam.Get());
+      move.OnComplete([self, guide] {
+        if (!self) return;
+        auto look = self->app().tweens().DelayedCall(1.f, [self, guide] {
+          if (!self || !guide) return;
+          guide->HideGuide();
+          guide->SetMaskColor({0, 0, 0, 0.5f});
+          guide->ShowGuide(IFirstLevelGuide::Panel::Look, true, [self, guide] {
+            if (!self || !HOGameSceneManager::TutorialItem) return;
+            guide->ShowGuide(IFirstLevelGuide::Panel::Get, false, nullptr);
+            guide->ShowTutorHand();
+          });
+        }, true);
+        self->mGuideTweens.push_back(look);
+      });
+      self->mGuideTweens.push_back(move);
+    }, true);
+    self->mGuideTweens.push_back(pause);
+  });
+  mGuideTweens.push_back(zoom);
+}
+
+// --- Play -------------------------------------------------------------------------------------------
+
+void HOGamePlayController::StartGame(std::function<void(FinishResults)> finishCallback) {
+  mFindSeqsList.clear();
+  StopAllTasks();
+  mFinishCallback = std::move(finishCallback);
+  if (!hogManager) {
+    // Nothing to play (the bundle did not load): move on rather than wait for ever. The
+    // player keeps everything; the next level is offered.
+    Log::Error("[HOGamePlayController] no scene to play for level " + std::to_string(GGD::Level()) + "; going on");
+    mState = LevelState::Finishing;
+    report(FinishResults::Next);
+    return;
+  }
+  StartTask(startGameCoroutine(mSerial), kStartTask);
+}
+
+void HOGamePlayController::startPlayTasks() {
+  StartTask(timerProcess(), kTimerTask);
+  StartTask(playerStupidCheck(), kIdleTask);
+}
+
+platform::Task HOGamePlayController::startGameCoroutine(Serial serial) {
+  mLastFindTime = app().RealTime();
+  mState = LevelState::Playing;
+  GGD::Pause = false;
+  HOGameSceneManager::canInput = true;
+  hogManager->StartGame(mNeedRestore);
+  GGD::CurrentGameState = GGD::GameStates::InGame;
+  startPlayTasks();
+  if (comboScoreManager) comboScoreManager->StartGame();
+  if (mTutorManager) mTutorManager->StartTutor();
+  auto levelDiff = GGD::LevelDifficulty();
+  if (levelDiff && levelDiff->GetTutorSwipe() && hogManager) {
+    co_await platform::NextFrame();
+    if (!hogManager || serial != mSerial) co_return;
+    auto done = std::make_shared<bool>(false);
+    const Vec3 target{hogManager->SceneResolution().x * 0.5f, 0, 0};
+    hogManager->ZoomOutAndMoveCam(target, kSwipePanSeconds, [done] { *done = true; });
+    while (!*done) co_await platform::NextFrame();
+  }
+}
+
+platform::Task HOGamePlayController::timerProcess() {
+  while (true) {
+    co_await platform::Wait(1.0);
+    // A tick that falls due while the game is held is counted as soon as the hold ends.
+    while (GGD::Pause) co_await platform::NextFrame();
+    if (GGD::IsInfiniteTimeMode()) continue;
+    GGD::SetTimer(GGD::Timer() - 1);
+    if (GGD::Timer() == 0) {
+      finishGame(FinishResults::FailTime);
+      co_return;
+    }
+  }
+}
+
+platform::Task HOGamePlayController::playerStupidCheck() {
+  while (!mLastItemFound) {
+    const double now = app().RealTime();
+    if (now - mLastFindTime >= kIdleNudgeSeconds) {
+      if (hintBtn) hintBtn->IdleAnim();
+      mLastFindTime = now;
+    }
+    co_await platform::Wait(1.0);
+  }
+}
+
+// --- Finds -------------------------------------------------------------------------------------------
+
+float HOGamePlayController::getGameScaleKoeff() const {
+  const float ortho = hogManager ? hogManager->CameraOrtoSize() : 0.f;
+  if (!canvasUI || ortho <= 0) return 1.f;
+  return canvasUI->Height() / (2.f * ortho);
+}
+
+void HOGamePlayController::vibrate(int ms) const { SceneFeedback::Vibrate(ms); }
+
+void HOGamePlayController::onItemFinded(std::vector<HOGameHiddenItem*> items) {
+  if (items.empty() || !hogManager) return;
+  if (mState != LevelState::Playing && mState != LevelState::Ready) {
+    // Only the first level's tutorial item can be found outside play (before StartGame);
+    // anything else arriving after the level was decided is not counted.
+    if (!(HOGameSceneManager::TutorialItem && mState != LevelState::Finishing && mState != LevelState::Reported)) {
+      Log::Warn("[HOGamePlayController] a find outside play is not counted");
+      return;
+    }
+  }
+  // 1-2. Score it.
+  mLastFindTime = app().RealTime();
+  const int32_t points = comboScoreManager ? comboScoreManager->CorrectMatch() : ComboScoreManager::kPointsPerStep;
+  if (successIconsPool) successIconsPool->ShowSuccessIcon(points);
+  GGD::StarsScoreIncrease(points);
+  // 3. The first level's tutorial item.
+  if (GGD::Level() == 1 && HOGameSceneManager::TutorialItem) {
+    for (auto* it : items)
+      if (HOGameSceneManager::TutorialItem.Get() == it) {
+        if (mGuide) mGuide->HideTutorHand();
+        HOGameSceneManager::TutorialItem.Reset();
+        break;
+      }
+  }
+  // 4. The last one stops the level at once (timer, hints, input), before its flight.
+  auto find = std::make_shared<Find>();
+  find->serial = mSerial;
+  for (auto* it : items) find->items.push_back(platform::MakeHandle(it));
+  if (!hogManager->ExistsItemsToSearch()) {
+    Log::Info("Найдены все предметы");
+    Log::Info("!ExistsItemsToSearch");
+    find->isFinalItem = true;
+    Log::Info("isFinalItem");
+    lastItemStop();
+  }
+  // 5.
+  vibrate(GGD::VibroItemFoundMS());
+  // 6-8. The flight into the panel, when there is a panel slot and a camera to fly from;
+  // without them the find completes at once.
+  ui::ItemPreviewImage* preview = itemsContainer ? itemsContainer->GetItemPreview(items[0]->itemName) : nullptr;
+  if (!HOGameSceneManager::HogCamera || !preview) {
+    for (auto* it : items) {
+      it->seq.Kill();
+      it->gameObject()->SetActive(false);
+    }
+    if (preview) preview->ClosePreview();
+    completeFind(find);
+    return;
+  }
+  mFinds.push_back(find);
+  for (size_t i = 0; i < items.size(); ++i) flyFoundItem(find, i);
+}
+
+void HOGamePlayController::lastItemStop() {
+  StopAllTasks();
+  HOGameSceneManager::canInput = false;
+  mLastItemFound = true;
+  mState = LevelState::LastItemFound;
+  GGD::Pause = false;
+  if (comboScoreManager) comboScoreManager->StopGame();
+}
+
+void HOGamePlayController::flyFoundItem(const std::shared_ptr<Find>& find, size_t i) {
+  auto* item = find->items[i].Get();
+  if (!item) return;
+  const float k = getGameScaleKoeff();
+  platform::GameObject* copy = nullptr;
+  auto* panel = itemsContainer->gameObject();
+  if (flyingItemTemplate) {
+    copy = gameObject()->world()->Instantiate(*flyingItemTemplate.Get(), panel);
+  } else {
+    copy = platform::CreateUIObject(*gameObject()->world(), panel, "flyingItem");
+    copy->AddComponent<platform::Image>();
+  }
+  copy->SetActive(true);
+  if (auto* img = copy->GetComponent<platform::Image>()) {
+    auto sprite = item->GetSprite();
+    img->sprite = sprite;
+    img->raycastTarget = false;
+    if (auto* rt = copy->GetComponent<platform::RectTransform>(); rt && sprite)
+      rt->SetSizeDelta({sprite->rect.w, sprite->rect.h});
+  }
+  // Over the item on screen: the middle of its picture through the scene camera, then into
+  // the panel canvas's coordinates.
+  const Vec3 screen = HOGameSceneManager::HogCamera->WorldToScreenPoint(item->CenteredWorldPos());
+  Vec2 world{screen.x, screen.y};
+  if (auto* rt = copy->GetComponent<platform::RectTransform>())
+    if (auto* canvas = rt->GetCanvas()) world = canvas->ScreenToWorld({screen.x, screen.y});
+  copy->SetPosition({world.x, world.y, 0});
+  copy->SetLocalScale({k, k});
+  item->seq.Kill();
+  item->gameObject()->SetActive(false);
+  if (i == 0)
+    if (auto* preview = itemsContainer->GetItemPreview(item->itemName)) preview->ClosePreview();
+
+  auto& tw = app().tweens();
+  platform::Sequence seq = tw.CreateSequence();
+  seq.Append(tw.Scale(copy, 2.f * k, 0.25f).SetEase(platform::Ease::OutQuad))
+      .Append(tw.Scale(copy, 0.f, 0.25f).SetEase(platform::Ease::OutQuart));
+  auto self = platform::MakeHandle(this);
+  auto copyH = platform::MakeHandle(copy);
+  const bool completes = find->items.size() == 1 || i == 1;
+  seq.OnComplete([self, find, copyH, completes] {
+    if (completes && self) self->completeFind(find);
+    if (copyH && copyH->world()) copyH->world()->Destroy(copyH.Get());
+  });
+  mFindSeqsList.push_back(seq);
+}
+
+void HOGamePlayController::completeFind(const std::shared_ptr<Find>& find) {
+  std::erase(mFinds, find);
+  std::erase_if(mFindSeqsList, [](const platform::Sequence& s) { return !s.IsActive(); });
+  if (find->serial != mSerial) return;  // a flight of a level that is gone
+  if (!find->removed && hogManager) {
+    std::vector<HOGameHiddenItem*> live;
+    for (auto& h : find->items)
+      if (auto* it = h.Get()) {
+        it->gameObject()->SetActive(false);
+        live.push_back(it);
+      }
+    hogManager->RemoveFindedItems(live);
+    find->removed = true;
+  }
+  if (!find->isFinalItem || mState != LevelState::LastItemFound) return;
+  // The win waits for the camera's zoom-out, but not for ever.
+  auto done = std::make_shared<bool>(false);
+  auto self = platform::MakeHandle(this);
+  const Serial serial = mSerial;
+  auto win = [self, done, serial] {
+    if (*done) return;
+    *done = true;
+    if (self && self->mSerial == serial && self->mState == LevelState::LastItemFound)
+      self->finishGame(FinishResults::Success);
+  };
+  auto guard = app().tweens().DelayedCall(static_cast<float>(kZoomOutWaitLimit), [win] {
+    Log::Warn("[HOGamePlayController] the camera did not finish its zoom-out; the level is won anyway");
+    win();
+  }, true);
+  mGuideTweens.push_back(guard);
+  if (hogManager) hogManager->ZoomOutCam([win, guard]() mutable {
+    guard.Kill();
+    win();
+  });
+  else win();
+}
+
+void HOGamePlayController::flushPendingFinds() {
+  // Found items still flying are taken out of the scene's search list now, so that what is
+  // saved matches what was scored (their points are already in the stars).
+  if (!hogManager) return;
+  for (auto& f : mFinds) {
+    if (f->removed || f->serial != mSerial) continue;
+    std::vector<HOGameHiddenItem*> live;
+    for (auto& h : f->items)
+      if (auto* it = h.Get()) live.push_back(it);
+    hogManager->RemoveFindedItems(live);
+    f->removed = true;
+  }
+}
+
+// --- Mistakes ---------------------------------------------------------------------------------------
+
+void HOGamePlayController::onMistake() {
+  if (mState != LevelState::Playing) return;
+  const bool showPenalty = mMissClickCnt > 0 && !GGD::IsInfiniteTimeMode();
+  if (missIconsPool) missIconsPool->ShowMissIcon(showPenalty);
+  if (comboScoreManager) comboScoreManager->FailedMatch();
+  vibrate(GGD::VibroMistakeMS());
+  mMissClickCnt += 1;
+  if (showPenalty) {
+    GGD::SetTimer(GGD::Timer() - GGD::MissClickTimePenalty);
+    if (GGD::Timer() <= 0) finishGame(FinishResults::FailTime);
+  }
+}
+
+// --- Hints ----------------------------------------------------------------------------------------------
+
+void HOGamePlayController::onHintClick() {
+  if (mLastItemFound || GGD::CurrentGameState == GGD::GameStates::Other) return;
+  if (mState != LevelState::Playing || !hogManager) return;
+  if (HintRunning()) return;  // one hint at a time: a double tap gives one hint
+  StartTask(HintProcess(mSerial), kHintTask);
+}
+
+platform::Task HOGamePlayController::HintProcess(Serial serial) {
+  HintGuard guard;
+  guard.self = platform::MakeHandle(this);
+  if (hintBtn) {
+    hintBtn->EnableBtn(false);
+    guard.locked = true;
+  }
+  if (GGD::BoosterHintCount() <= 0) {
+    // No booster: the refill screen on its hints panel holds the level (timer, combo and
+    // bomb) until it has gone. No hint follows; boosters bought there are used next time.
+    GGD::Pause = true;
+    HOGameSceneManager::canInput = false;
+    guard.held = true;
+    auto hidden = std::make_shared<bool>(false);
+    screens().LifeRefillScreenShowHints([hidden] { *hidden = true; });
+    while (!*hidden) co_await platform::NextFrame();
+    co_return;  // the guard lets go of the hold and the lock
+  }
+  HOGameHiddenItem* target = nullptr;
+  if (!mTutorHintItemName.empty()) target = hogManager->FindItemContainName(mTutorHintItemName);
+  if (!target) {
+    target = hogManager->FindRandomItem();
+    if (target) {
+      auto done = std::make_shared<bool>(false);
+      const Vec3 pos = target->LocalPos();
+      auto targetH = platform::MakeHandle(target);
+      hogManager->ZoomOutAndMoveCam(pos, kHintCamMoveSeconds, [done] { *done = true; });
+      while (!*done) co_await platform::NextFrame();
+      target = targetH.Get();
+      if (!hogManager || serial != mSerial) co_return;
+      if (target && target->IsFounded) target = nullptr;  // found by the player meanwhile
+    }
+  }
+  if (target) {
+    // The hint is shown now: only now is the booster spent.
+    GGD::DecreaseBoosterHint();
+    TJ::inst().AddTips();
+    ++mHintsShown;
+    hogManager->FindAndShakeAnimItemContainName(target->itemName);
+    if (hintParticles) {
+      hintParticles->SetActive(false);
+      hintParticles->SetPosition(target->CenteredWorldPos());
+      hintParticles->SetActive(true);
+    }
+    SceneFeedback::PlaySound("GAME_TIPS");
+  }
+}
+
+// --- Bomb -------------------------------------------------------------------------------------------------
+
+void HOGamePlayController::onBombStarted(HOGameHiddenItem* item) {
+  Log::Info("bomb started");
+  if (!item || !itemsContainer) return;
+  if (auto* p = itemsContainer->GetItemPreview(item->itemName)) p->UpdateBombProgress(0);
+}
+
+void HOGamePlayController::onBombProgress(HOGameHiddenItem* item, float progressValue) {
+  if (!item || item->IsFounded || !itemsContainer) return;
+  if (auto* p = itemsContainer->GetItemPreview(item->itemName)) p->UpdateBombProgress(progressValue);
+}
+
+void HOGamePlayController::onBombExploded(std::vector<HOGameHiddenItem*> items) {
+  HOGameHiddenItem* bomb = items.empty() ? nullptr : items[0];
+  if (bomb && bomb->IsFounded) {
+    // Its item was found while it flew into the panel: a found bomb is defused.
+    Log::Info("bomb defused by its find");
+    return;
+  }
+  if (mState != LevelState::Playing) return;
+  Log::Info("bomb exploded");
+  if (bomb && itemsContainer)
+    if (auto* p = itemsContainer->GetItemPreview(bomb->itemName)) p->ResetBomb();
+  finishGame(FinishResults::FailBomb);
+}
+
+// --- The end of play and its rescues ---------------------------------------------------------------------
+
+void HOGamePlayController::report(FinishResults res) {
+  if (mState == LevelState::Reported) return;
+  mState = LevelState::Reported;
+  GGD::Pause = false;
+  Log::Info(std::string("[HOGamePlayController] level result: ") + FinishResultName(res));
+  auto cb = mFinishCallback;
+  if (cb) cb(res);
+}
+
+void HOGamePlayController::finishGame(FinishResults res) {
+  if (mState == LevelState::Reported || mState == LevelState::Finishing) {
+    Log::Warn(std::string("[HOGamePlayController] the level is already ending; ignored ") + FinishResultName(res));
+    return;
+  }
+  mState = LevelState::Finishing;
+  StopAllTasks();
+  GGD::Pause = false;
+  HOGameSceneManager::canInput = false;
+  GGD::CurrentGameState = GGD::GameStates::Other;
+  if (comboScoreManager) comboScoreManager->PauseGame();
+  mRescueAdRunning = false;
+  mOfferClosed = false;
+  const Serial serial = mSerial;
+  auto self = platform::MakeHandle(this);
+  // Whether a screen or advert answer still belongs to this ending of this level.
+  auto current = [self, serial] { return self && self->mSerial == serial && self->mState == LevelState::Finishing; };
+
+  switch (res) {
+    case FinishResults::FailTime:
+      screens().AddTimeScreenShow([self, current](ILevelScreens::AddTimeBtn btn) {
+        if (!current()) return;
+        auto* c = self.Get();
+        if (btn == ILevelScreens::AddTimeBtn::AdsBtn) {
+          if (c->mRescueAdRunning || c->mOfferClosed) return;
+          c->mRescueAdRunning = true;
+          c->ads().ShowAd("add_time", [self, current](ILevelAds::Result r) {
+            if (!current()) return;
+            auto* c2 = self.Get();
+            c2->mRescueAdRunning = false;
+            if (!ILevelAds::IsSuccess(r) || c2->mOfferClosed) return;  // the screen stays; try again or close
+            c2->mOfferClosed = true;
+            const bool bomb = c2->mCurrentMode == ModeTypes::bomb;
+            GGD::SetTimer(GGD::Timer() + (bomb ? GGD::RewardTimeBombMode : GGD::RewardTimeStandartMode));
+            GGD::IncreaseBoosterHint(bomb ? GGD::RewardHintBombMode : GGD::RewardHintStandartMode);
+            TJ::inst().AddExtraTime();
+            c2->screens().AddTimeScreenHide([self, current] {
+              if (!current()) return;
+              self->continueGame();
+              self->onHintClick();
+            });
+          });
+        } else {
+          if (c->mOfferClosed) return;
+          c->mOfferClosed = true;
+          c->screens().AddTimeScreenHide([self, current] {
+            if (current()) self->report(FinishResults::RestartByTime);
+          });
+        }
+      });
+      break;
+    case FinishResults::FailBomb:
+      screens().BombScreenShow([self, current](ILevelScreens::BombBtn btn) {
+        if (!current()) return;
+        auto* c = self.Get();
+        if (btn == ILevelScreens::BombBtn::AdBtn) {
+          if (c->mRescueAdRunning || c->mOfferClosed) return;
+          c->mRescueAdRunning = true;
+          c->ads().ShowAd("no_bomb", [self, current](ILevelAds::Result r) {
+            if (!current()) return;
+            auto* c2 = self.Get();
+            c2->mRescueAdRunning = false;
+            if (!ILevelAds::IsSuccess(r) || c2->mOfferClosed) return;
+            c2->mOfferClosed = true;
+            GGD::IncreaseBoosterHint(GGD::RewardHintBombMode);
+            TJ::inst().AddNobombs();
+            c2->screens().BombScreenHide([self, current] {
+              if (!current()) return;
+              auto* c3 = self.Get();
+              if (c3->hogManager) c3->hogManager->DeactivateClosedWordsMode();
+              if (c3->itemsContainer) c3->itemsContainer->ResetBombs();
+              c3->continueGame();
+              c3->onHintClick();
+            });
+          });
+        } else {
+          // The bomb screen has hidden itself before it reports its close.
+          if (c->mOfferClosed) return;
+          c->mOfferClosed = true;
+          c->report(FinishResults::RestartByBomb);
+        }
+      });
+      break;
+    case FinishResults::RestartByPause:
+    case FinishResults::Next:
+      report(res);
+      break;
+    case FinishResults::Success:
+      if (itemsContainer) {
+        itemsContainer->ShowFinishAnim([self, current] {
+          if (current()) self->report(FinishResults::Success);
+        });
+      } else {
+        report(FinishResults::Success);
+      }
+      break;
+    case FinishResults::RestartByBomb:
+    case FinishResults::RestartByTime:
+      break;
+  }
+}
+
+void HOGamePlayController::continueGame() {
+  if (!hogManager) return;
+  mState = LevelState::Playing;
+  GGD::CurrentGameState = GGD::GameStates::InGame;
+  HOGameSceneManager::canInput = true;
+  hogManager->ContinueGame();
+  StopAllTasks();
+  startPlayTasks();
+  if (comboScoreManager) comboScoreManager->Continue();
+}
+
+void HOGamePlayController::onPauseClick(bool show) {
+  // Only a level in play can be paused: during loading, the last find's animation or an
+  // offer screen the button does nothing (it would otherwise stop the level's own work).
+  if (mState != LevelState::Playing) return;
+  mState = LevelState::PauseScreen;
+  StopAllTasks();
+  HOGameSceneManager::canInput = false;
+  if (!show) return;
+  const Serial serial = mSerial;
+  auto self = platform::MakeHandle(this);
+  screens().StartPauseScreenShow([self, serial](ILevelScreens::PauseBtn btn) {
+    Log::Info("StartPauseScreenShow");
+    if (!self || self->mSerial != serial || self->mState != LevelState::PauseScreen) return;
+    if (btn == ILevelScreens::PauseBtn::Play) self->continueGame();
+    else self->finishGame(FinishResults::RestartByPause);
+  });
+}
+
+// --- Focus -------------------------------------------------------------------------------------------------------
+
+void HOGamePlayController::onFocus(bool gained) {
+  if (gained) return;
+  GGD::SaveImportant();
+  if (screens().StartOrFinishScreenShowing()) return;
+  if (GGD::CurrentGameState != GGD::GameStates::InGame) return;
+  // A level whose last item has been found is won already; it is not saved as in progress.
+  if (mState == LevelState::LastItemFound) return;
+  flushPendingFinds();
+  GGD::SaveData();
+  if (hogManager) hogManager->SaveData();
+}
+
+// --- Unloading ------------------------------------------------------------------------------------------------------
+
+void HOGamePlayController::UnloadUnUsed(std::function<void()> completeCallback) {
+  StopAllTasks();
+  StartTask(unloadUnused(std::move(completeCallback)), kUnloadTask);
+}
+
+platform::Task HOGamePlayController::unloadUnused(std::function<void()> completeCallback) {
+  ++mSerial;  // whatever the old level still had in flight is dropped
+  for (auto& t : mGuideTweens) t.Kill();
+  mGuideTweens.clear();
+  mFinds.clear();
+  if (auto* root = mSceneRoot.Get()) {
+    if (auto* m = hogManager.Get()) {
+      m->OnItemFindedEvent.Remove(this);
+      m->OnItemCloseWordStartEvent.Remove(this);
+      m->OnItemCloseWordProgressEvent.Remove(this);
+      m->OnItemCloseWordCompleteEvent.Remove(this);
+      m->OnMistakeClickEvent.Remove(this);
+    }
+    root->world()->Destroy(root);
+    hogManager.Reset();
+    mSceneRoot.Reset();
+    co_await platform::NextFrame();
+  }
+  if (mTemplate) {
+    mTemplate->ReleaseTextures(app().renderer());
+    mTemplate.reset();
+  }
+  co_await platform::NextFrame();
+  mState = LevelState::NoScene;
+  if (completeCallback) completeCallback();
+}
+
+}  // namespace korvix

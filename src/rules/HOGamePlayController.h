@@ -1,0 +1,192 @@
+#pragma once
+// Runs one level from loading its crime-scene bundle to one finish result: places the scene
+// and hands it to the scene manager, ticks the level timer once a second of game time
+// (holding while GlobalGameData::Pause is set), charges time for wrong taps from the second
+// one, scores finds through the combo manager, flies each found item's picture into the
+// items panel, gives hints, follows the bomb countdown, offers the rescues after a time-out
+// or an explosion, and reports a FinishResults value exactly once per StartGame.
+//
+// Soundness rules kept here (each tested):
+//  - pause only while playing; a level start and every finish clear GlobalGameData::Pause;
+//  - one hint at a time, and a booster is spent only when the hint is shown; a hint stopped
+//    on the way (pause, finish, last find) gives back its button lock and its hold;
+//  - the bomb does not count down while the refill screen holds the game, and a bomb whose
+//    item has been found no longer goes off;
+//  - a find always completes the level logic, with or without panel preview or camera;
+//  - the result is reported once: whatever arrives later (a late advert answer, a second
+//    button press, a flight landing after the level was given up) changes nothing.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Object.h"
+#include "platform/Task.h"
+#include "platform/Tween.h"
+#include "platform/scene2d/Camera.h"
+#include "core/ModeTypes.h"
+#include "rules/LevelHooks.h"
+
+namespace platform {
+class Button;
+class RectTransform;
+}  // namespace platform
+
+namespace korvix {
+
+class HOGameSceneManager;
+class HOGameHiddenItem;
+class SceneShifter;
+class ComboScoreManager;
+class BoosterHintBtn;
+struct SceneTemplate;
+namespace ui {
+class ItemsContainer;
+class MissIconsPool;
+class SuccessIconsPool;
+}  // namespace ui
+
+class HOGamePlayController : public platform::ComponentT<HOGamePlayController>, public ILevelController_Tutorial {
+ public:
+  enum class FinishResults : int32_t {
+    FailTime = 0,
+    FailBomb = 1,
+    RestartByPause = 2,
+    RestartByBomb = 3,
+    RestartByTime = 4,
+    Success = 5,
+    Next = 6,
+  };
+  static const char* FinishResultName(FinishResults r);
+
+  // Where a level is in its life (for the screens, the bot and tests).
+  enum class LevelState { NoScene, Loading, Ready, Playing, PauseScreen, LastItemFound, Finishing, Reported };
+  static const char* LevelStateName(LevelState s);
+
+  static constexpr double kIdleNudgeSeconds = 8.0;
+  static constexpr float kHintCamMoveSeconds = 0.3f;
+  static constexpr float kSwipePanSeconds = 3.f;
+  // The last find's camera zoom-out is waited for at most this long (real seconds) before
+  // the level is won anyway: a camera that went away must not hold the win back.
+  static constexpr double kZoomOutWaitLimit = 3.0;
+
+  using SceneTemplateCallback = std::function<void(std::shared_ptr<SceneTemplate>)>;
+  // Loads the scene template of a bundle path; the default asks SourceLoader.
+  using SceneSource = std::function<void(const std::string& path, const std::string& sceneName,
+                                         SceneTemplateCallback callback)>;
+
+  // --- References of the main scene ---
+  platform::Handle<platform::Camera> hogCamera;
+  platform::Handle<platform::RectTransform> canvasUI;
+  platform::Handle<platform::GameObject> flyingItemTemplate;
+  platform::Handle<ui::MissIconsPool> missIconsPool;
+  platform::Handle<ui::SuccessIconsPool> successIconsPool;
+  platform::Handle<platform::Button> pauseBtn;
+  platform::Handle<BoosterHintBtn> hintBtn;
+  platform::Handle<SceneShifter> sceneShifter;
+  platform::Handle<platform::GameObject> hintParticles;
+  platform::Handle<ComboScoreManager> comboScoreManager;
+  platform::Handle<ui::ItemsContainer> itemsContainer;
+
+  // --- Wiring (RootDI) ---
+  void SetupDI(ITutorialManager* tutorManager) { mTutorManager = tutorManager; }
+  void SetScreens(ILevelScreens* screens) { mScreens = screens; }
+  void SetAds(ILevelAds* ads) { mAds = ads; }
+  void SetGuide(IFirstLevelGuide* guide) { mGuide = guide; }
+  void SetSceneSource(SceneSource source) { mSceneSource = std::move(source); }
+  // Ties the pause and hint buttons' clicks to the controller (done when it wakes up; call
+  // again after changing the references).
+  void WireButtons();
+
+  // --- The level ---
+  void Init(bool needRestore, std::function<void()> completeCallback);
+  void StartGame(std::function<void(FinishResults)> finishCallback);
+  void UnloadUnUsed(std::function<void()> completeCallback);
+  void TutorialSetTutorHintItemName(const std::string& itemname) override { mTutorHintItemName = itemname; }
+  HOGameSceneManager* HogManager() const;
+
+  // The handlers, public so that the screens layer and tests can drive them as buttons do.
+  void onPauseClick(bool show = true);
+  void onHintClick();
+
+  // --- State ---
+  LevelState State() const { return mState; }
+  ModeTypes CurrentMode() const { return mCurrentMode; }
+  int32_t MissClickCnt() const { return mMissClickCnt; }
+  bool LastItemFound() const { return mLastItemFound; }
+  bool HintRunning() const;
+  int32_t HintsShown() const { return mHintsShown; }
+  size_t FlightsRunning() const;
+  const std::string& TutorHintItemName() const { return mTutorHintItemName; }
+  bool LoadFailed() const { return mLoadFailed; }
+  platform::GameObject* SceneRoot() const { return mSceneRoot.Get(); }
+
+  void Awake() override;
+  void OnDestroy() override;
+  void RemapReferences(const platform::CloneMap& m) override;
+
+ private:
+  struct Find;
+  struct HintGuard;
+  // Each level (each Init) gets a serial; callbacks from screens and adverts carry the
+  // serial they were made for and are dropped when it no longer matches.
+  using Serial = uint64_t;
+
+  platform::Task initTask(bool needRestore, std::function<void()> completeCallback, Serial serial);
+  platform::Task startGameCoroutine(Serial serial);
+  platform::Task timerProcess();
+  platform::Task playerStupidCheck();
+  platform::Task HintProcess(Serial serial);
+  platform::Task unloadUnused(std::function<void()> completeCallback);
+  platform::Task finishAfterZoom(Serial serial);
+
+  void firstLevelGuidance();
+  void onItemFinded(std::vector<HOGameHiddenItem*> items);
+  void onMistake();
+  void onBombStarted(HOGameHiddenItem* item);
+  void onBombProgress(HOGameHiddenItem* item, float progressValue);
+  void onBombExploded(std::vector<HOGameHiddenItem*> items);
+  void onFocus(bool gained);
+  void finishGame(FinishResults res);
+  void continueGame();
+  void report(FinishResults res);
+  void lastItemStop();
+  void stopLevelTasks();
+  void startPlayTasks();
+  float getGameScaleKoeff() const;
+  void flyFoundItem(const std::shared_ptr<Find>& find, size_t i);
+  void completeFind(const std::shared_ptr<Find>& find);
+  void flushPendingFinds();
+  void vibrate(int ms) const;
+  ILevelScreens& screens() const { return mScreens ? *mScreens : NoLevelScreens::Instance(); }
+  ILevelAds& ads() const { return mAds ? *mAds : NoLevelAds::Instance(); }
+
+  platform::Handle<HOGameSceneManager> hogManager;
+  platform::Handle<platform::GameObject> mSceneRoot;
+  std::shared_ptr<SceneTemplate> mTemplate;  // kept while its copy lives (textures)
+  bool mLastItemFound = false;
+  double mLastFindTime = 0;  // real seconds of the app
+  std::string mTutorHintItemName;
+  std::function<void(FinishResults)> mFinishCallback;
+  ModeTypes mCurrentMode = ModeTypes::standart;
+  int32_t mMissClickCnt = 0;
+  bool mNeedRestore = false;
+  bool mLoadFailed = false;
+  LevelState mState = LevelState::NoScene;
+  Serial mSerial = 0;
+  bool mRescueAdRunning = false;  // one advert request at a time per offer
+  bool mOfferClosed = false;      // the offer screen's close was taken
+  int32_t mHintsShown = 0;
+  std::vector<std::shared_ptr<Find>> mFinds;  // finds whose flights are running
+  std::vector<platform::Sequence> mFindSeqsList;
+  std::vector<platform::Tween> mGuideTweens;
+  ITutorialManager* mTutorManager = nullptr;
+  ILevelScreens* mScreens = nullptr;
+  ILevelAds* mAds = nullptr;
+  IFirstLevelGuide* mGuide = nullptr;
+  SceneSource mSceneSource;
+  bool mFocusHooked = false;
+};
+
+}  // namespace korvix

@@ -1,0 +1,79 @@
+#include "rules/TimerText.h"
+
+#include <fmt/format.h>
+
+#include "core/GlobalGameData.h"
+#include "platform/App.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+namespace korvix {
+
+platform::Handle<TimerText> TimerText::instance;
+
+std::string TimerText::Format(int32_t secs) {
+  if (secs < 0) secs = 0;
+  const int32_t minutes = (secs / 60) % 60;  // the minutes component of the duration only
+  const int32_t seconds = secs % 60;
+  return fmt::format("{:01}:{:02}", minutes, seconds);
+}
+
+void TimerText::Awake() {
+  instance = platform::MakeHandle(this);
+  GlobalGameData::OnTimerUpdateEvent.Add(this, [this](int32_t s) { updateTimer(s); });
+  updateTimer(GlobalGameData::Timer());
+}
+
+void TimerText::OnEnable() { updateTimer(GlobalGameData::Timer()); }
+
+void TimerText::OnDestroy() {
+  mTutorSeq.Kill();
+  GlobalGameData::OnTimerUpdateEvent.Remove(this);
+  if (instance.Raw() == this) instance.Reset();
+}
+
+void TimerText::updateTimer(int32_t secs) {
+  mTimerSecs = secs;
+  if (!text) return;
+  text->SetText(Format(secs));
+  text->color = defColor;
+}
+
+void TimerText::StartTutorAnim() {
+  mTutorSeq.Kill();
+  if (!tutorBackImg) return;
+  auto* img = tutorBackImg.Get();
+  auto* obj = img->gameObject();
+  obj->SetActive(true);
+  img->color.a = 0;
+  auto h = tutorBackImg;
+  auto& tw = app().tweens();
+  auto get = [h] { return h ? h->color.a : 0.f; };
+  auto set = [h](float a) {
+    if (h) h->color.a = a;
+  };
+  mTutorSeq = tw.CreateSequence();
+  mTutorSeq.Append(tw.To<float>(get, set, 1.f, kTutorFadeSeconds).SetEase(platform::Ease::OutSine))
+      .Append(tw.To<float>(get, set, 0.f, kTutorFadeSeconds).SetEase(platform::Ease::InSine))
+      .SetLoops(kTutorLoops, platform::LoopType::Restart)
+      .SetLink(img)
+      .OnComplete([h] {
+        if (h) h->gameObject()->SetActive(false);
+      });
+}
+
+void BombContainer::bombAnim() {
+  mSeq.Kill();
+  auto* obj = gameObject();
+  obj->SetLocalScale({1, 1});
+  auto& tw = app().tweens();
+  mSeq = tw.CreateSequence();
+  mSeq.Append(tw.Scale(obj, kBeatScale, kBeatHalf).SetEase(platform::Ease::OutQuad))
+      .Append(tw.Scale(obj, 1.f, kBeatHalf).SetEase(platform::Ease::InQuad))
+      .Append(tw.Scale(obj, kBeatScale, kBeatHalf).SetEase(platform::Ease::OutQuad))
+      .Append(tw.Scale(obj, 1.f, kBeatHalf).SetEase(platform::Ease::InQuad))
+      .AppendInterval(kRestSeconds)
+      .SetLoops(-1, platform::LoopType::Restart);
+}
+
+}  // namespace korvix

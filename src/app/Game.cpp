@@ -20,6 +20,7 @@
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/sdl/SdlBackend.h"
 #include "shop/DesktopAdverts.h"
+#include "shop/PurchaseItems.h"
 
 namespace seekwell {
 namespace {
@@ -79,6 +80,7 @@ int RunGame(int argc, char** argv) {
   platform::ServicesConfig cfg{opt.dataDir, saveDir, opt.seed.value_or(0), opt.seed.has_value()};
   platform::Services services(std::move(cfg), std::move(clock));
   // Adverts on the desktop are our own card; --ads makes them never ready or always fail.
+  korvix::PurchaseItemsConfig::RegisterLoader();  // the store loads the shop's catalogue
   korvix::shell::InstallDesktopAdverts(korvix::shell::ParseDesktopAdsMode(opt.ads).value_or(korvix::shell::DesktopAdsMode::Normal));
   platform::Log::Info(fmt::format("[Seekwell] data: {}  save: {}  seed: {}  now: {}", opt.dataDir, saveDir,
                                   services.Seed(), platform::FormatIso8601(services.clock().Now())));

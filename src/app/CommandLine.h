@@ -23,6 +23,7 @@ struct CommandLineOptions {
   bool demo = false;
   std::optional<std::string> demoScene;  // --demo-scene NAME: a shipped crime scene to play
   bool autoplay = false;
+  int autoplayLevels = 1;  // --autoplay N: levels the bot plays
   std::optional<int> level;
   std::string ads = "normal";           // desktop adverts: normal, never-ready or fail
   std::optional<std::string> contentServer;  // origin of the content server (https, or http on this machine)

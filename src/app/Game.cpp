@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Autoplay.h"
 #include "app/CommandLine.h"
 #include "app/Demo.h"
 #include "scene/SceneDemo.h"
@@ -87,11 +88,24 @@ int RunGame(int argc, char** argv) {
   // Statistics report the level the player is on.
   korvix::TJ::inst().SetLevelSource([] { return korvix::GlobalGameData::Level(); });
 
-  platform::App app(MakeBackend(opt));
+  // The bot plays headless; its reports are the only thing written to standard output.
+  CommandLineOptions backendOpt = opt;
+  if (opt.autoplay) backendOpt.headless = true;
+  platform::App app(MakeBackend(backendOpt));
+  if (opt.autoplay) {
+    AutoplayOptions ao;
+    ao.levels = opt.autoplayLevels;
+    ao.firstLevel = opt.level.value_or(1);
+    ao.seed = services.Seed();
+    StartAutoplay(app, ao, [](const AutoplayLevelReport& r) {
+      std::fputs((r.Json() + "\n").c_str(), stdout);
+      std::fflush(stdout);
+    });
+  }
   if (opt.demo) BuildDemo(app);
   if (opt.demoScene) korvix::BuildSceneDemo(app, *opt.demoScene);
   int frames = opt.frames.value_or(0);
-  if (!opt.frames && (opt.screenshot || app.backend().IsHeadless())) frames = kDefaultScriptedFrames;
+  if (!opt.frames && !opt.autoplay && (opt.screenshot || app.backend().IsHeadless())) frames = kDefaultScriptedFrames;
   if (app.backend().IsHeadless()) platform::Log::Info(fmt::format("[Seekwell] running {} headless frames", frames));
   int rc = app.Run(static_cast<uint64_t>(frames));
   if (opt.screenshot && !app.backend().SaveScreenshot(*opt.screenshot)) rc = rc ? rc : 1;

@@ -49,6 +49,7 @@ std::string CommandLineUsage() {
          "  --content-server URL  origin of the content server, e.g. https://cdn.example.com\n"
          "                      (default: $SEEKWELL_CONTENT_SERVER; none: web content is off)\n"
          "  --demo              demo mode\n"
+         "  --demo-ui           the screen framework: curtain, panels, a sample screen and popup\n"
          "  --demo-scene NAME   play the shipped crime scene NAME (kitchen, office, ...)\n"
          "  --autoplay          let the bot play\n"
          "  --ads MODE          desktop adverts: normal (a card to watch or close), never-ready, fail\n"
@@ -96,6 +97,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const s
       if (!flag(o.fullscreen)) return fail(fmt::format("option {} takes no value", name));
     } else if (name == "--demo") {
       if (!flag(o.demo)) return fail(fmt::format("option {} takes no value", name));
+    } else if (name == "--demo-ui") {
+      if (!flag(o.demoUi)) return fail(fmt::format("option {} takes no value", name));
     } else if (name == "--autoplay") {
       if (!flag(o.autoplay)) return fail(fmt::format("option {} takes no value", name));
     } else if (name == "--demo-scene") {

@@ -50,6 +50,7 @@ std::string CommandLineUsage() {
          "  --content-server URL  origin of the content server, e.g. https://cdn.example.com\n"
          "                      (default: $SEEKWELL_CONTENT_SERVER; none: web content is off)\n"
          "  --demo              demo mode\n"
+         "  --demo-ui           the screen framework: curtain, panels, a sample screen and popup\n"
          "  --demo-scene NAME   play the shipped crime scene NAME (kitchen, office, ...)\n"
          "  --autoplay [N]      let the bot play N levels (default 1), one JSON line each on stdout\n"
          "  --ads MODE          desktop adverts: normal (a card to watch or close), never-ready, fail\n"
@@ -97,6 +98,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const s
       if (!flag(o.fullscreen)) return fail(fmt::format("option {} takes no value", name));
     } else if (name == "--demo") {
       if (!flag(o.demo)) return fail(fmt::format("option {} takes no value", name));
+    } else if (name == "--demo-ui") {
+      if (!flag(o.demoUi)) return fail(fmt::format("option {} takes no value", name));
     } else if (name == "--autoplay") {
       // An optional number of levels: "--autoplay", "--autoplay 5" or "--autoplay=5".
       o.autoplay = true;

@@ -20,6 +20,7 @@
 #include "platform/Services.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/sdl/SdlBackend.h"
+#include "screens/UiDemo.h"
 #include "shop/DesktopAdverts.h"
 
 namespace seekwell {
@@ -77,7 +78,9 @@ int RunGame(int argc, char** argv) {
 
   auto clock = std::make_unique<platform::SystemClock>();
   if (opt.now) clock->StartAt(*opt.now);
-  platform::ServicesConfig cfg{opt.dataDir, saveDir, opt.seed.value_or(0), opt.seed.has_value()};
+  // The UI demo plays with the store on preferences held in memory: it never touches a save.
+  platform::ServicesConfig cfg{opt.dataDir, opt.demoUi ? std::string() : saveDir, opt.seed.value_or(0),
+                               opt.seed.has_value()};
   platform::Services services(std::move(cfg), std::move(clock));
   // Adverts on the desktop are our own card; --ads makes them never ready or always fail.
   korvix::shell::InstallDesktopAdverts(korvix::shell::ParseDesktopAdsMode(opt.ads).value_or(korvix::shell::DesktopAdsMode::Normal));
@@ -103,6 +106,7 @@ int RunGame(int argc, char** argv) {
     });
   }
   if (opt.demo) BuildDemo(app);
+  if (opt.demoUi) korvix::ui::BuildUiDemo(app);
   if (opt.demoScene) korvix::BuildSceneDemo(app, *opt.demoScene);
   int frames = opt.frames.value_or(0);
   if (!opt.frames && !opt.autoplay && (opt.screenshot || app.backend().IsHeadless())) frames = kDefaultScriptedFrames;

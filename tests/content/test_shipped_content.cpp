@@ -1,177 +1,131 @@
-// Walks every shipped level table and scene bundle and checks the promises the level code relies
-// on: each level of each cohort names a scene whose bundle exists, its item pattern picks 3 to
-// 10 items (matched the way the scene manager matches them), tutorial item names exist in the
-// level, bomb indexes are in range, and the base table only draws pairs every scene holds.
-// The tables are mapped onto the game's own records (korvix::LevelDiff, LevelSettingsBase) the
-// way the game maps them: a missing key keeps the record's default. The bundles' item names come
-// from their JSON headers.
+// Walks every shipped level table and scene bundle through the game's own readers and checks
+// the promises the level code relies on: each level of each cohort names a scene whose bundle
+// exists and reads, its item pattern picks 3 to 10 items (matched by the scene manager's own
+// pattern rule), tutorial item names exist in the level, bomb indexes are in range, the base
+// table only draws pairs every scene holds, and the contents file agrees with the bundles.
+// Cohort variants are read through the level getters with the cohort switched on, the way the
+// game reads them for a player of that cohort.
 #include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
-#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "content/SceneBundle.h"
+#include "core/CoreJson.h"
+#include "core/CoreTestEnv.h"
+#include "core/GameConfig.h"
+#include "core/GlobalGameData.h"
 #include "core/LevelSettings.h"
+#include "scene/HOGameSceneManager.h"
 
 namespace {
 
+using korvix::CohortTypes;
+using korvix::GameConfig;
+using korvix::GlobalGameData;
+using korvix::HOGameSceneManager;
 using korvix::LevelDiff;
 using korvix::LevelSettings;
 
 const std::string kDataDir = SEEKWELL_DATA_DIR;
-
-std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string Lower(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
 
-std::string StripNewlines(const std::string& s) { return std::regex_replace(s, std::regex("\n+"), ""); }
-
-template <typename T>
-void Get(const nlohmann::json& j, const char* key, T& out) {
-  if (j.contains(key)) out = j.at(key).get<T>();
-}
-
-// One table file onto LevelDiff records; nullopt when the text or a value does not map.
-std::optional<std::vector<LevelDiff>> MapTable(const std::string& text) {
-  try {
-    auto doc = nlohmann::json::parse(StripNewlines(text));
-    std::vector<LevelDiff> out;
-    for (const auto& j : doc.value("LevelsDiff", nlohmann::json::array())) {
-      LevelDiff r;
-      Get(j, "lvl", r.lvl);
-#define SW_FIELD3(f) Get(j, #f, r.f); Get(j, #f "_B", r.f##_B); Get(j, #f "_C", r.f##_C);
-      SW_FIELD3(diff) SW_FIELD3(scene) SW_FIELD3(mode) SW_FIELD3(layout) SW_FIELD3(time)
-      SW_FIELD3(tutortimer) SW_FIELD3(tutorhint) SW_FIELD3(tutorhintitem) SW_FIELD3(tutorbomb)
-      SW_FIELD3(tutorsilhouette) SW_FIELD3(tutorswipe)
-#undef SW_FIELD3
-      Get(j, "bombindx", r.bombindx);
-      Get(j, "tutorItem", r.tutorItem);
-      out.push_back(r);
-    }
-    return out;
-  } catch (const nlohmann::json::exception&) {
-    return std::nullopt;
-  }
-}
-
-std::string BlockFile(int start) {
-  return "diffs/LevelSettings_" + std::to_string(start) + "_" + std::to_string(start + LevelSettings::BLOCK_SIZE - 1) +
-         ".json";
-}
-
-// The hidden items of a bundle: object name and itemName, read from the bundle's JSON header.
+// What the level code needs from one bundle: its hidden items and the pairs it declares.
 struct SceneItems {
-  std::vector<std::pair<std::string, std::string>> items;  // {object name, itemName}
-  std::set<std::pair<int, int>> pairs, silhouettePairs;     // from the "contents" object
+  std::vector<std::pair<std::string, std::string>> items;  // {object name, lower-cased itemName}
+  std::set<std::pair<int, int>> pairs, silhouettePairs;
 };
 
+// Reads a bundle with the game's strict reader and lists the scene manager's hidden items.
 std::optional<SceneItems> ReadSceneItems(const std::string& path, std::string& error) {
-  auto data = ReadFile(path);
-  if (!data) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
     error = "missing";
     return std::nullopt;
   }
-  const std::string& d = *data;
-  auto u32 = [&](size_t at) {
-    uint32_t v = 0;
-    std::memcpy(&v, d.data() + at, 4);
-    return v;
-  };
-  if (d.size() < 20 || d.compare(0, 8, "SWBUNDLE") != 0) {
-    error = "bad magic";
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto read = korvix::ReadSceneBundle(std::move(bytes));
+  if (!read.bundle) {
+    error = read.error;
     return std::nullopt;
   }
-  const uint64_t headerStart = 20 + 16ull * u32(16), headerLen = u32(12);
-  if (headerStart + headerLen > d.size()) {
-    error = "header runs past the end";
-    return std::nullopt;
-  }
-  auto header = nlohmann::json::parse(d.substr(headerStart, headerLen), nullptr, false);
-  if (header.is_discarded() || !header.contains("nodes")) {
-    error = "header is not a scene";
+  const auto& b = *read.bundle;
+  if (b.nodes.empty()) {
+    error = "no nodes";
     return std::nullopt;
   }
   SceneItems out;
-  const auto& nodes = header["nodes"];
-  for (const auto& comp : nodes.at(0).value("components", nlohmann::json::array())) {
-    if (comp.value("type", "") != "HOGameSceneManager") continue;
-    for (int idx : comp.value("hiddenItems", std::vector<int>{})) {
-      if (idx < 0 || idx >= static_cast<int>(nodes.size())) continue;
+  for (const auto& comp : b.nodes[0].components) {
+    if (comp.type != "HOGameSceneManager") continue;
+    for (const auto& v : comp.fields.value("hiddenItems", nlohmann::json::array())) {
+      const int idx = v.is_number_integer() ? v.get<int>() : -1;
+      if (idx < 0 || idx >= static_cast<int>(b.nodes.size())) {
+        error = "hidden item index " + v.dump() + " out of range";
+        return std::nullopt;
+      }
+      const auto& node = b.nodes[static_cast<size_t>(idx)];
       std::string itemName;
-      for (const auto& c : nodes[idx].value("components", nlohmann::json::array()))
-        if (c.value("type", "") == "HOGameHiddenItem") itemName = c.value("itemName", "");
-      out.items.emplace_back(nodes[idx].value("name", ""), Lower(itemName));
+      for (const auto& c : node.components)
+        if (c.type == "HOGameHiddenItem") itemName = c.fields.value("itemName", "");
+      if (node.polygon.empty()) {
+        error = node.name + " has no hit polygon";
+        return std::nullopt;
+      }
+      out.items.emplace_back(node.name, Lower(itemName));
     }
   }
-  if (header.contains("contents")) {
-    for (const auto& p : header["contents"].value("pairs", nlohmann::json::array())) out.pairs.emplace(p[0], p[1]);
-    for (const auto& p : header["contents"].value("silhouettePairs", nlohmann::json::array()))
-      out.silhouettePairs.emplace(p[0], p[1]);
-  }
+  out.pairs.insert(b.pairs.begin(), b.pairs.end());
+  out.silhouettePairs.insert(b.silhouettePairs.begin(), b.silhouettePairs.end());
   return out;
 }
 
-// The item names a level picks: the scene manager's pattern, matched on lower-cased object names.
+// The item names a level picks, by the scene manager's pattern rule.
 std::vector<std::string> LevelItems(const SceneItems& scene, const std::string& mode, int diff, int layout) {
-  const std::string pattern = mode == "silhouette"
-                                  ? "_silhouette_" + std::to_string(diff) + "_" + std::to_string(layout)
-                                  : "_item01_diff" + std::to_string(diff) + "_layout_" + std::to_string(layout);
+  const std::string pattern = HOGameSceneManager::NeedFormat(mode, diff, layout);
   std::vector<std::string> names;
   for (const auto& [object, item] : scene.items)
-    if (Lower(object).find(pattern) != std::string::npos) names.push_back(item);
+    if (HOGameSceneManager::NameMatchesPattern(object, pattern)) names.push_back(item);
   return names;
 }
 
-// The level variant rule for one cohort ('A' = base values).
-struct Effective {
-  std::string scene, mode, tutorhintitem;
-  int diff, layout, time, tutorhint, tutorbomb, tutorsilhouette;
+struct Cohort {
+  const char* name;
+  int32_t type;
 };
-
-Effective View(const LevelDiff& r, char cohort) {
-  auto pickS = [&](const std::string& base, const std::string& b, const std::string& c) {
-    const std::string& v = cohort == 'B' ? b : cohort == 'C' ? c : base;
-    return v.empty() ? base : v;
-  };
-  auto pickI = [&](int base, int b, int c) {
-    int v = cohort == 'B' ? b : cohort == 'C' ? c : base;
-    return v == -1 ? base : v;
-  };
-  return {pickS(r.scene, r.scene_B, r.scene_C),
-          pickS(r.mode, r.mode_B, r.mode_C),
-          pickS(r.tutorhintitem, r.tutorhintitem_B, r.tutorhintitem_C),
-          pickI(r.diff, r.diff_B, r.diff_C),
-          pickI(r.layout, r.layout_B, r.layout_C),
-          pickI(r.time, r.time_B, r.time_C),
-          pickI(r.tutorhint, r.tutorhint_B, r.tutorhint_C),
-          pickI(r.tutorbomb, r.tutorbomb_B, r.tutorbomb_C),
-          pickI(r.tutorsilhouette, r.tutorsilhouette_B, r.tutorsilhouette_C)};
-}
+constexpr Cohort kCohorts[] = {{"A", static_cast<int32_t>(CohortTypes::A)},
+                               {"B", static_cast<int32_t>(CohortTypes::B)},
+                               {"C", static_cast<int32_t>(CohortTypes::C)}};
 
 class ShippedContent : public ::testing::Test {
  protected:
+  core_test::Run run{kDataDir};
+
+  // Level variants on, and the player in `cohort`: the level getters answer for that cohort.
+  void UseCohort(int32_t cohort) {
+    GlobalGameData::cfg = GameConfig::CreateFromJSON(R"({"LevelsConfig": 1})");
+    run.prefs().SetInt(GlobalGameData::COHORTMAIN_TYPE, cohort);
+    GlobalGameData::initCohort(false);
+    ASSERT_EQ(GlobalGameData::CurrentCohortType(), cohort);
+  }
+
+  std::optional<std::string> Text(const std::string& path) {
+    if (!run.services->resources().Locate(path)) return std::nullopt;
+    return run.services->resources().LoadText(path);
+  }
+
   static std::map<std::string, SceneItems>& Scenes() {
-    static std::map<std::string, SceneItems> scenes;
+    static std::map<std::string, SceneItems> scenes;  // bundles read once for the whole suite
     return scenes;
   }
   const SceneItems* Scene(const std::string& name) {
@@ -186,89 +140,77 @@ class ShippedContent : public ::testing::Test {
     }
     return &scenes.emplace(key, *items).first->second;
   }
+
+  std::shared_ptr<LevelSettings> Block(int first) {
+    const std::string path = LevelSettings::BlockPath(first);
+    auto text = Text(path);
+    EXPECT_TRUE(text) << path << " is missing";
+    if (!text) return nullptr;
+    auto table = LevelSettings::CreateLevelSettingsFromJSON(korvix::StripNewlineRuns(*text), path);
+    EXPECT_TRUE(table) << path << " does not read";
+    return table;
+  }
 };
 
 TEST_F(ShippedContent, EveryLevelOfEveryCohortIsPlayable) {
-  for (int start = 1; start <= LevelSettings::MAX_LEVEL; start += LevelSettings::BLOCK_SIZE) {
-    const std::string file = BlockFile(start);
-    auto text = ReadFile(kDataDir + "/" + file);
-    ASSERT_TRUE(text) << file << " is missing";
-    auto table = MapTable(*text);
-    ASSERT_TRUE(table) << file << " does not read";
+  for (int first = 1; first <= LevelSettings::MAX_LEVEL; first += LevelSettings::BLOCK_SIZE) {
+    const std::string file = LevelSettings::BlockPath(first);
+    auto table = Block(first);
+    ASSERT_TRUE(table);
     std::map<int, int> seen;
-    for (const auto& rec : *table) ++seen[rec.lvl];
-    for (int n = start; n < start + LevelSettings::BLOCK_SIZE; ++n)
+    for (const auto& rec : table->LevelsDiff) ++seen[rec->lvl];
+    for (int n = first; n < first + LevelSettings::BLOCK_SIZE; ++n)
       EXPECT_EQ(seen[n], 1) << file << ": level " << n << " must appear once";
 
-    for (const auto& rec : *table) {
-      for (char cohort : {'A', 'B', 'C'}) {
-        const Effective v = View(rec, cohort);
-        const std::string where = file + ": lvl " + std::to_string(rec.lvl) + " cohort " + cohort;
-        const SceneItems* scene = Scene(v.scene);
+    for (const auto& cohort : kCohorts) {
+      UseCohort(cohort.type);
+      for (const auto& rec : table->LevelsDiff) {
+        const std::string where = file + ": lvl " + std::to_string(rec->lvl) + " cohort " + cohort.name;
+        const SceneItems* scene = Scene(rec->GetSceneName());
         if (!scene) continue;
-        ASSERT_TRUE(v.mode == "standart" || v.mode == "bomb" || v.mode == "silhouette") << where << ": mode " << v.mode;
-        const auto names = LevelItems(*scene, v.mode, v.diff, v.layout);
+        const std::string mode = rec->GetModeString();
+        ASSERT_TRUE(mode == "standart" || mode == "bomb" || mode == "silhouette") << where << ": mode " << mode;
+        const auto names = LevelItems(*scene, mode, rec->GetDiff(), rec->GetLayout());
         EXPECT_GE(names.size(), 3u) << where << ": too few items for the pattern";
         EXPECT_LE(names.size(), 10u) << where << ": more items than the panel has slots";
         auto has = [&](const std::string& n) { return std::find(names.begin(), names.end(), Lower(n)) != names.end(); };
-        if (!rec.tutorItem.empty()) EXPECT_TRUE(has(rec.tutorItem)) << where << ": tutorItem " << rec.tutorItem;
-        if (v.tutorhint == 1) EXPECT_TRUE(has(v.tutorhintitem)) << where << ": tutorhintitem " << v.tutorhintitem;
-        if (v.tutorbomb == 1) EXPECT_EQ(v.mode, "bomb") << where << ": bomb lesson on a level without a bomb";
-        if (v.tutorsilhouette == 1) EXPECT_EQ(v.mode, "silhouette") << where << ": silhouette lesson";
-        if (v.mode == "bomb") {
+        if (!rec->tutorItem.empty()) EXPECT_TRUE(has(rec->tutorItem)) << where << ": tutorItem " << rec->tutorItem;
+        if (rec->GetTutorHint()) EXPECT_TRUE(has(rec->GetTutorHintItem())) << where << ": tutorhintitem " << rec->GetTutorHintItem();
+        if (rec->GetTutorBomb()) EXPECT_EQ(mode, "bomb") << where << ": bomb lesson on a level without a bomb";
+        if (rec->GetTutorSilhouette()) EXPECT_EQ(mode, "silhouette") << where << ": silhouette lesson";
+        if (mode == "bomb") {
           // The third slot never carries the bomb: one candidate fewer than items.
-          EXPECT_GE(rec.bombindx, -1) << where;
-          EXPECT_LT(rec.bombindx, static_cast<int>(names.size()) - 1) << where << ": bombindx out of range";
+          EXPECT_GE(rec->bombindx, -1) << where;
+          EXPECT_LT(rec->bombindx, static_cast<int>(names.size()) - 1) << where << ": bombindx out of range";
         }
-        EXPECT_GE(v.time, 0) << where << ": every authored level sets its time";
+        EXPECT_GE(rec->GetTime(), 0) << where << ": every authored level sets its time";
       }
     }
   }
 }
 
 TEST_F(ShippedContent, FirstLevelGuidesToTheWateringCan) {
-  auto text = ReadFile(kDataDir + "/diffs/LevelSettings_1_50.json");
-  ASSERT_TRUE(text);
-  auto table = MapTable(*text);
+  auto table = Block(1);
   ASSERT_TRUE(table);
-  auto it = std::find_if(table->begin(), table->end(), [](const auto& r) { return r.lvl == 1; });
-  ASSERT_NE(it, table->end());
-  for (char cohort : {'A', 'B', 'C'}) {
-    const Effective v = View(*it, cohort);
-    const SceneItems* scene = Scene(v.scene);
+  auto it = std::find_if(table->LevelsDiff.begin(), table->LevelsDiff.end(), [](const auto& r) { return r->lvl == 1; });
+  ASSERT_NE(it, table->LevelsDiff.end());
+  const LevelDiff& first = **it;
+  EXPECT_EQ(Lower(first.tutorItem), "wateringcan");
+  for (const auto& cohort : kCohorts) {
+    UseCohort(cohort.type);
+    const SceneItems* scene = Scene(first.GetSceneName());
     ASSERT_TRUE(scene);
-    const auto names = LevelItems(*scene, v.mode, v.diff, v.layout);
-    EXPECT_GE(names.size(), 3u);
-    EXPECT_EQ(std::count(names.begin(), names.end(), "wateringcan"), 1) << "cohort " << cohort;
-    EXPECT_EQ(Lower(it->tutorItem), "wateringcan");
+    const auto names = LevelItems(*scene, first.GetModeString(), first.GetDiff(), first.GetLayout());
+    EXPECT_GE(names.size(), 3u) << "cohort " << cohort.name;
+    EXPECT_EQ(std::count(names.begin(), names.end(), "wateringcan"), 1) << "cohort " << cohort.name;
   }
 }
 
 TEST_F(ShippedContent, BaseTableDrawsOnlyWhatEverySceneHolds) {
-  auto text = ReadFile(kDataDir + "/diffs/LevelSettingsBase.json");
-  ASSERT_TRUE(text);
-  std::optional<korvix::LevelSettingsBase> base;
-  try {
-    auto doc = nlohmann::json::parse(StripNewlines(*text));
-    base.emplace();
-    Get(doc, "SceneNames", base->SceneNames);
-    for (const auto& j : doc.value("Diffs", nlohmann::json::array())) {
-      korvix::LevelSettingsBase::LevelDiffBase p;
-      Get(j, "diff", p.diff);
-      Get(j, "layout", p.layout);
-      Get(j, "silhouette", p.silhouette);
-      base->Diffs.push_back(p);
-    }
-    for (const auto& j : doc.value("Modes", nlohmann::json::array())) {
-      korvix::LevelSettingsBase::LevelModeBase m;
-      Get(j, "mode", m.mode);
-      Get(j, "timeMin", m.timeMin);
-      Get(j, "timeMax", m.timeMax);
-      base->Modes.push_back(m);
-    }
-  } catch (const nlohmann::json::exception& e) {
-    FAIL() << "diffs/LevelSettingsBase.json does not read: " << e.what();
-  }
+  auto text = Text("diffs/LevelSettingsBase");
+  ASSERT_TRUE(text) << "diffs/LevelSettingsBase is missing";
+  auto base = LevelSettings::CreateLevelSettingsBaseFromJSON(korvix::StripNewlineRuns(*text), "diffs/LevelSettingsBase");
+  ASSERT_TRUE(base) << "diffs/LevelSettingsBase does not read";
   ASSERT_FALSE(base->SceneNames.empty());
   ASSERT_FALSE(base->Diffs.empty());
   ASSERT_FALSE(base->Modes.empty());
@@ -294,18 +236,16 @@ TEST_F(ShippedContent, BaseTableDrawsOnlyWhatEverySceneHolds) {
 }
 
 TEST_F(ShippedContent, ContentsFileMatchesTheBundles) {
-  auto text = ReadFile(kDataDir + "/crimescenes_contents.json");
-  ASSERT_TRUE(text);
-  auto doc = nlohmann::json::parse(StripNewlines(*text), nullptr, false);
-  ASSERT_FALSE(doc.is_discarded()) << "crimescenes_contents.json does not read";
-  const auto& listedScenes = doc.value("scenes", nlohmann::json::object());
-  EXPECT_GE(listedScenes.size(), 8u);
-  for (const auto& [name, listed] : listedScenes.items()) {
+  auto text = Text("crimescenes_contents");
+  ASSERT_TRUE(text) << "crimescenes_contents is missing";
+  auto contents = LevelSettings::CreateSceneContentsFromJSON(korvix::StripNewlineRuns(*text));
+  ASSERT_TRUE(contents) << "crimescenes_contents does not read";
+  EXPECT_GE(contents->scenes.size(), 8u);
+  for (const auto& [name, listed] : contents->scenes) {
     const SceneItems* scene = Scene(name);
     if (!scene) continue;
-    std::set<std::pair<int, int>> pairs, sil;
-    for (const auto& p : listed.value("pairs", nlohmann::json::array())) pairs.emplace(p[0], p[1]);
-    for (const auto& p : listed.value("silhouettePairs", nlohmann::json::array())) sil.emplace(p[0], p[1]);
+    const std::set<std::pair<int, int>> pairs(listed.pairs.begin(), listed.pairs.end());
+    const std::set<std::pair<int, int>> sil(listed.silhouettePairs.begin(), listed.silhouettePairs.end());
     EXPECT_EQ(pairs, scene->pairs) << name;
     EXPECT_EQ(sil, scene->silhouettePairs) << name;
     // Item names are unique in a scene: two look-alike objects would make a fair search impossible.

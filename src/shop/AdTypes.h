@@ -2,6 +2,8 @@
 // The shared advert types: the placements (the moments in the game that want an advert), the
 // kinds of advert and the result of a show request.
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace korvix::ads {
 
@@ -29,6 +31,9 @@ enum class AdShowResTypes : int32_t { Watched = 0, Canceled = 1, Clicked = 2, No
 const char* ToString(PlacementId p);
 const char* ToString(AdTypes t);
 const char* ToString(AdShowResTypes r);
+
+// The placement of a logged name ("add_time" -> add_time); nullopt for any other text.
+std::optional<PlacementId> PlacementFromName(std::string_view name);
 
 // Watched and Clicked earn the reward; Canceled and NotReady do not.
 constexpr bool IsSuccess(AdShowResTypes r) { return r == AdShowResTypes::Watched || r == AdShowResTypes::Clicked; }

@@ -34,6 +34,14 @@ const char* ToString(PlacementId p) {
   return "unknown";
 }
 
+std::optional<PlacementId> PlacementFromName(std::string_view name) {
+  for (int i = 0; i < kPlacementCount; ++i) {
+    const auto p = static_cast<PlacementId>(i);
+    if (name == ToString(p)) return p;
+  }
+  return std::nullopt;
+}
+
 const char* ToString(AdTypes t) {
   switch (t) {
     case AdTypes::Rewarded: return "Rewarded";

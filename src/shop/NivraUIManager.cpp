@@ -335,8 +335,8 @@ GameObject* Dialog(World& w, GameObject* parent, const std::string& name, Vec2 s
   Box(root, kDim);  // blocks presses to what lies below
   GameObject* box = Placed(w, root, "Box", {0.5f, 0.5f}, {0, 0}, size);
   Box(box, kPanel);
-  GameObject* head = Placed(w, box, "Title", {0.5f, 1}, {0, -16}, {size.x - 40, 60});
-  auto* t = Label(w, head, title, 34, {1, 0.92f, 0.7f, 1});
+  GameObject* head = Placed(w, box, "Title", {0.5f, 1}, {0, -16}, {size.x - 150, 60});
+  auto* t = Label(w, head, title, 30, {1, 0.92f, 0.7f, 1});
   t->bold = true;
   return box;
 }
@@ -349,8 +349,10 @@ UIManager* BuildShell(World& w, ShellOptions options) {
   if (!EventSystem::Current(w)) w.CreateObject("EventSystem", root)->AddComponent<EventSystem>();
 
   // Exit confirmation.
-  GameObject* exitBox = Dialog(w, root, "ExitPanel", {560, 300}, "退出游戏？ Leave the game?");
+  GameObject* exitBox = Dialog(w, root, "ExitPanel", {660, 300}, "退出游戏？ Leave the game?");
   GameObject* exitObj = exitBox->Parent();
+  GameObject* exitNote = Placed(w, exitBox, "Note", {0.5f, 0.5f}, {0, 20}, {500, 50});
+  Label(w, exitNote, "你的进度会被保存 · Your progress is kept", 22, {0.85f, 0.85f, 0.9f, 1});
   auto* exitPanel = exitObj->AddComponent<ExitPanel>();
   exitPanel->CancelBut = MakeHandle(LabelButton(w, exitBox, "CancelBut", "退出 Quit", {0, 0}, {40, 36}, {220, 70}, kBad));
   exitPanel->ContinueBut =
@@ -366,6 +368,10 @@ UIManager* BuildShell(World& w, ShellOptions options) {
   settings->CloseBut = MakeHandle(LabelButton(w, setBox, "CloseBut", "X", {1, 1}, {-10, -10}, {56, 56}, kPlain));
   Button* music = LabelButton(w, setBox, "MusicBut", "声音 Sound", {0.5f, 1}, {-60, -100}, {300, 64}, kPlain);
   settings->MusicBut = MakeHandle(music);
+  // The "off" face lies under the "on" mark, so it shows exactly while the mark is hidden.
+  GameObject* off = Placed(w, setBox, "Closed", {0.5f, 1}, {150, -100}, {110, 64});
+  Box(off, kBad)->raycastTarget = false;
+  Label(w, off, "关 Off", 24);
   GameObject* open = Placed(w, setBox, "Open", {0.5f, 1}, {150, -100}, {110, 64});
   Box(open, kGood)->raycastTarget = false;
   Label(w, open, "开 On", 24);

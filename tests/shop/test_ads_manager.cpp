@@ -53,7 +53,10 @@ TEST(AdsManager, PlacementTable) {
     EXPECT_EQ(AdsManager::placementsDict().at(r.p), r.kind);
     EXPECT_EQ(AdsManager::PublisherAdName(r.p).value_or(""), r.name);
     EXPECT_TRUE(AdsManager::AdIsReady(r.p));
+    EXPECT_EQ(PlacementFromName(ToString(r.p)), r.p);
   }
+  EXPECT_EQ(PlacementFromName("Add_Time"), std::nullopt);
+  EXPECT_EQ(PlacementFromName(""), std::nullopt);
   EXPECT_TRUE(IsSuccess(AdShowResTypes::Watched) && IsSuccess(AdShowResTypes::Clicked));
   EXPECT_FALSE(IsSuccess(AdShowResTypes::Canceled) || IsSuccess(AdShowResTypes::NotReady));
 }

@@ -408,8 +408,11 @@ void SdlRenderer::DrawGeometry(TextureId tex, std::span<const Vertex> verts, std
   for (size_t i = 0; i < verts.size(); ++i) {
     const Vertex& v = verts[i];
     if (!Finite(v.pos) || !Finite(v.uv)) return;  // a broken transform draws nothing
+    // Whole pixels: SDL draws axis-aligned quads as rectangles rounded one by one, so the shared
+    // edge of two quads at a fractional position (the slices of a nine-slice image) would
+    // otherwise open a one-pixel gap.
     SDL_Color c = ToSdl(v.color);
-    mScratchVerts[i] = {v.pos.x, v.pos.y, c.r, c.g, c.b, c.a, v.uv.x, v.uv.y};
+    mScratchVerts[i] = {std::round(v.pos.x), std::round(v.pos.y), c.r, c.g, c.b, c.a, v.uv.x, v.uv.y};
   }
   const int nv = static_cast<int>(verts.size());
   int triangles;

@@ -1,0 +1,288 @@
+#include "util/AudioManager.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <utility>
+
+#include "core/GlobalGameData.h"
+#include "platform/App.h"
+#include "platform/Log.h"
+#include "platform/Services.h"
+
+namespace korvix {
+namespace {
+
+AudioManager* s_instance = nullptr;
+SoundsController* s_soundsController = nullptr;
+MusicController* s_musicController = nullptr;
+
+constexpr std::array<const char*, 11> kTypeNames = {
+    "BGM", "BUY_BTN", "CLICK_BTN", "EXTRA_TIME", "GAME_BOOM", "GAME_RIGHT",
+    "GAME_TIPS", "GAME_WRONG", "GET_COIN", "LEVEL_FAIL", "LEVEL_WIN"};
+
+const char* BoolText(bool b) { return b ? "True" : "False"; }
+
+}  // namespace
+
+std::optional<AudioType> AudioTypeFromName(const std::string& name) {
+  for (size_t i = 0; i < kTypeNames.size(); ++i)
+    if (name == kTypeNames[i]) return static_cast<AudioType>(i);
+  return std::nullopt;
+}
+
+const char* AudioTypeName(AudioType type) {
+  auto i = static_cast<size_t>(type);
+  return i < kTypeNames.size() ? kTypeNames[i] : "?";
+}
+
+// --- AudioSource ------------------------------------------------------------------------------
+
+platform::SoundId AudioSource::Load(platform::Audio& audio) {
+  if (!mLoaded) {
+    mLoaded = true;
+    if (!mPath.empty()) mId = mMusic ? audio.LoadMusic(mPath) : audio.LoadSound(mPath);
+  }
+  return mId;
+}
+
+void AudioSource::SetMuted(platform::Audio& audio, bool muted) {
+  mMuted = muted;
+  // The music stream is one per game: its mute is the stream's, so it keeps its place.
+  if (mMusic) audio.SetMusicMuted(muted);
+}
+
+void AudioSource::Play(platform::Audio& audio) {
+  ++mPlayCount;
+  if (mMusic) {
+    const platform::SoundId id = Load(audio);
+    if (mMuted) ++mMutedPlays;
+    audio.SetMusicMuted(mMuted);
+    if (id >= 0) audio.PlayMusic(id, 1.0f, mLoop);
+    return;
+  }
+  if (mMuted) {
+    ++mMutedPlays;
+    return;
+  }
+  const platform::SoundId id = Load(audio);
+  // A source plays one clip at a time: a new play restarts it.
+  if (mChannel >= 0) audio.StopChannel(mChannel);
+  mChannel = id >= 0 ? audio.PlaySound(id, 1.0f, mLoop) : -1;
+}
+
+void AudioSource::Stop(platform::Audio& audio) {
+  if (mMusic) {
+    audio.StopMusic();
+  } else if (mChannel >= 0) {
+    audio.StopChannel(mChannel);
+    mChannel = -1;
+  }
+}
+
+// --- AudioManager -----------------------------------------------------------------------------
+
+AudioManager* AudioManager::Instance() { return s_instance; }
+
+platform::Audio* AudioManager::audio() const {
+  if (gameObject() && gameObject()->world()) return &gameObject()->world()->app().audio();
+  auto* a = platform::App::Get();
+  return a ? &a->audio() : nullptr;
+}
+
+void AudioManager::Awake() {
+  if (s_instance && s_instance != this)
+    platform::Log::Warn("[AudioManager] a second manager replaces the first");
+  s_instance = this;
+}
+
+void AudioManager::Start() {
+  platform::Log::Info(std::string("音乐是否打开：") + BoolText(GlobalGameData::MusicEnabled()));
+  platform::Log::Info(std::string("音效是否打开：") + BoolText(GlobalGameData::SoundsEnabled()));
+  applySettings();
+  // The settings screen switches them through SetMute / SetMuteBgm; following the store's
+  // event as well keeps every other way of changing a setting heard at once.
+  GlobalGameData::OnSettingsChangedEvent.Add(this, [this] { applySettings(); });
+  // The music starts with the manager and loops for the whole run (silently while muted).
+  if (auto* a = audio())
+    for (auto& e : _audioList)
+      if (e._audioType == AudioType::BGM) e._audioSource.Play(*a);
+}
+
+void AudioManager::applySettings() {
+  SetMuteBgm(GlobalGameData::MusicEnabled());
+  SetMute(GlobalGameData::SoundsEnabled());
+}
+
+void AudioManager::OnDestroy() {
+  GlobalGameData::OnSettingsChangedEvent.Remove(this);
+  for (auto& t : mCoinRepeats) t.Kill();
+  mCoinRepeats.clear();
+  if (s_instance == this) s_instance = nullptr;
+}
+
+void AudioManager::playType(AudioType type) {
+  auto* a = audio();
+  if (!a) return;
+  for (auto& e : _audioList)
+    if (e._audioType == type) e._audioSource.Play(*a);
+}
+
+void AudioManager::OpenAudio(AudioType type) {
+  AudioManager* m = s_instance;
+  if (!m) return;
+  m->playType(type);
+  if (type == AudioType::GET_COIN) {
+    m->TypeNum = COIN_REPEATS;
+    m->startCoinRepeat();
+  }
+}
+
+void AudioManager::startCoinRepeat() {
+  auto* app = platform::App::Get();
+  if (!app) return;
+  // First step on the next frame, then every 0.1 s, until the shared counter runs out.
+  auto& tw = app->tweens();
+  platform::Sequence s = tw.CreateSequence();
+  s.AppendCallback([] { OpenCoin(); }).AppendInterval(0.1f);
+  s.SetLoops(-1).SetLink(this);
+  std::erase_if(mCoinRepeats, [](const platform::Tween& t) { return !t.IsActive(); });
+  mCoinRepeats.push_back(s);
+}
+
+void AudioManager::OpenCoin() {
+  AudioManager* m = s_instance;
+  if (!m) return;
+  m->playType(AudioType::GET_COIN);
+  m->TypeNum -= 1;
+  if (m->TypeNum <= 0) {
+    // Reaching 0 stops every running repetition.
+    auto repeats = std::move(m->mCoinRepeats);
+    m->mCoinRepeats.clear();
+    for (auto& t : repeats) t.Kill();
+  }
+}
+
+bool AudioManager::CoinRepeatRunning() const {
+  for (auto& t : mCoinRepeats)
+    if (t.IsActive()) return true;
+  return false;
+}
+
+void AudioManager::SetMute(bool state) {
+  AudioManager* m = s_instance;
+  if (!m) return;
+  auto* a = m->audio();
+  if (!a) return;
+  for (auto& e : m->_audioList)
+    if (e._audioType != AudioType::BGM) e._audioSource.SetMuted(*a, !state);
+}
+
+void AudioManager::SetMuteBgm(bool state) {
+  AudioManager* m = s_instance;
+  if (!m) return;
+  auto* a = m->audio();
+  if (!a) return;
+  for (auto& e : m->_audioList)
+    if (e._audioType == AudioType::BGM) e._audioSource.SetMuted(*a, !state);
+}
+
+int AudioManager::LoadManifest(const std::string& manifestText, const std::string& soundsDir) {
+  _audioList.clear();
+  nlohmann::json j = nlohmann::json::parse(manifestText, nullptr, false);
+  if (j.is_discarded() || !j.is_object() || !j.contains("sounds") || !j["sounds"].is_array()) {
+    platform::Log::Error("[AudioManager] the sound manifest is not readable: playing without sound");
+    return 0;
+  }
+  for (const auto& s : j["sounds"]) {
+    if (!s.is_object() || !s.contains("type") || !s["type"].is_string() || !s.contains("file") ||
+        !s["file"].is_string()) {
+      platform::Log::Warn("[AudioManager] a sound manifest entry without type or file is skipped");
+      continue;
+    }
+    const std::string typeName = s["type"].get<std::string>();
+    const std::string file = s["file"].get<std::string>();
+    auto type = AudioTypeFromName(typeName);
+    if (!type) {
+      platform::Log::Warn("[AudioManager] unknown sound type in the manifest: " + typeName);
+      continue;
+    }
+    // The file stays inside the sounds folder.
+    if (!platform::Resources::IsSafeRelativePath(file)) {
+      platform::Log::Warn("[AudioManager] refused sound file path: " + file);
+      continue;
+    }
+    const bool music = *type == AudioType::BGM;
+    const bool loop = s.contains("loop") && s["loop"].is_boolean() ? s["loop"].get<bool>() : music;
+    _audioList.push_back({*type, AudioSource(soundsDir + "/" + file, music, loop)});
+  }
+  return static_cast<int>(_audioList.size());
+}
+
+int AudioManager::LoadFromData() {
+  auto* services = platform::Services::Get();
+  if (!services) return 0;
+  auto text = services->resources().LoadText(MANIFEST_PATH);
+  if (!text) {
+    platform::Log::Error("[AudioManager] no sound manifest: playing without sound");
+    return 0;
+  }
+  return LoadManifest(*text, services->resources().DataDir() + "/sounds");
+}
+
+std::vector<const AudioSource*> AudioManager::Sources(AudioType type) const {
+  std::vector<const AudioSource*> out;
+  for (auto& e : _audioList)
+    if (e._audioType == type) out.push_back(&e._audioSource);
+  return out;
+}
+
+// --- Older controllers --------------------------------------------------------------------------
+
+SoundsController* SoundsController::instance() { return s_soundsController; }
+
+void SoundsController::Awake() {
+  s_soundsController = this;
+  if (aSource.Path().empty() && !clickSound.empty()) aSource = AudioSource(clickSound, false, false);
+  GlobalGameData::OnSettingsChangedEvent.Add(this, [this] { onSettingsChanged(); });
+  onSettingsChanged();
+}
+
+void SoundsController::onSettingsChanged() {
+  // This player is retired: its source stays silent whatever the settings say.
+  if (auto* a = platform::App::Get()) aSource.SetMuted(a->audio(), true);
+}
+
+void SoundsController::PlaySound(SoundTypes needType) {
+  auto* a = platform::App::Get();
+  if (!a) return;
+  aSource.Stop(a->audio());
+  if (needType == SoundTypes::Click) aSource.Play(a->audio());
+}
+
+void SoundsController::OnDestroy() {
+  GlobalGameData::OnSettingsChangedEvent.Remove(this);
+  if (s_soundsController == this) s_soundsController = nullptr;
+}
+
+MusicController* MusicController::instance() { return s_musicController; }
+
+void MusicController::Awake() {
+  s_musicController = this;
+  GlobalGameData::OnSettingsChangedEvent.Add(this, [this] { onSettingsChanged(); });
+  onSettingsChanged();
+}
+
+void MusicController::onSettingsChanged() {
+  // Its own source never plays aloud; muting an idle music source must not touch the game's
+  // music stream, so only the flag is kept.
+  if (musicSource.IsMusic()) return;
+  if (auto* a = platform::App::Get()) musicSource.SetMuted(a->audio(), true);
+}
+
+void MusicController::OnDestroy() {
+  GlobalGameData::OnSettingsChangedEvent.Remove(this);
+  if (s_musicController == this) s_musicController = nullptr;
+}
+
+}  // namespace korvix

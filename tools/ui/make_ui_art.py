@@ -1,0 +1,523 @@
+#!/usr/bin/python3
+"""Draws the game's UI art: nine-slice panels, buttons in several colours, icons, the curtain,
+progress bars and the busy indicator's cell.
+
+Everything is drawn here from shapes (signed distance fields rendered with numpy, four times
+supersampled for smooth edges), nothing is read from elsewhere. The output folder receives one
+PNG per sprite and manifest.json, which tells the game each sprite's size and its nine-slice
+border (left, bottom, right, top in pixels):
+
+    {"format": 1, "sprites": {"panel_window": {"file": "panel_window.png", "width": 160,
+     "height": 160, "border": [56, 56, 56, 56]}, ...}}
+
+Run:  /usr/bin/python3 tools/ui/make_ui_art.py --out build/dev/data/ui
+"""
+import argparse
+import json
+import math
+import os
+import sys
+
+try:
+    import numpy as np
+    from PIL import Image
+except ImportError as e:  # pragma: no cover - reported to the build
+    sys.stderr.write("make_ui_art.py needs python3-numpy and python3-pil (%s)\n" % e)
+    sys.exit(1)
+
+SS = 4  # supersampling factor
+
+
+# ----------------------------------------------------------------------------------------------
+# Canvas of premultiplied RGBA floats, drawn at SS times the final size.
+class Canvas:
+    def __init__(self, w, h):
+        self.w, self.h = w, h
+        self.W, self.H = w * SS, h * SS
+        self.rgba = np.zeros((self.H, self.W, 4), dtype=np.float64)
+        ys, xs = np.mgrid[0:self.H, 0:self.W]
+        # Coordinates in final pixels, y down, at pixel centres.
+        self.x = (xs + 0.5) / SS
+        self.y = (ys + 0.5) / SS
+
+    def paint(self, coverage, color):
+        """Composites `color` (r, g, b, a in 0..1 or an HxWx4 array) over the canvas with the
+        given coverage (0..1 array)."""
+        cov = np.clip(coverage, 0.0, 1.0)
+        if isinstance(color, np.ndarray):
+            a = color[..., 3] * cov
+            rgb = color[..., :3] * a[..., None]
+        else:
+            r, g, b, al = color
+            a = al * cov
+            rgb = np.stack([r * a, g * a, b * a], axis=-1)
+        self.rgba[..., :3] = rgb + self.rgba[..., :3] * (1 - a[..., None])
+        self.rgba[..., 3] = a + self.rgba[..., 3] * (1 - a)
+
+    def image(self):
+        a = self.rgba.reshape(self.h, SS, self.w, SS, 4).mean(axis=(1, 3))
+        alpha = a[..., 3]
+        rgb = np.where(alpha[..., None] > 1e-6, a[..., :3] / np.maximum(alpha[..., None], 1e-6), 0)
+        out = np.concatenate([rgb, alpha[..., None]], axis=-1)
+        return Image.fromarray(np.clip(out * 255 + 0.5, 0, 255).astype(np.uint8), "RGBA")
+
+
+def fill(sdf, soft=0.7):
+    """Coverage of the inside of a signed distance field (negative inside), antialiased."""
+    return np.clip(0.5 - sdf / soft, 0.0, 1.0)
+
+
+def rrect(c, x0, y0, x1, y1, r):
+    cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
+    hw, hh = (x1 - x0) / 2 - r, (y1 - y0) / 2 - r
+    qx = np.abs(c.x - cx) - hw
+    qy = np.abs(c.y - cy) - hh
+    outside = np.hypot(np.maximum(qx, 0), np.maximum(qy, 0))
+    inside = np.minimum(np.maximum(qx, qy), 0)
+    return outside + inside - r
+
+
+def circle(c, cx, cy, r):
+    return np.hypot(c.x - cx, c.y - cy) - r
+
+
+def segment(c, ax, ay, bx, by, r):
+    px, py = c.x - ax, c.y - ay
+    dx, dy = bx - ax, by - ay
+    t = np.clip((px * dx + py * dy) / max(dx * dx + dy * dy, 1e-9), 0, 1)
+    return np.hypot(px - dx * t, py - dy * t) - r
+
+
+def polygon(c, pts):
+    """Signed distance to a closed polygon (negative inside)."""
+    d = np.full(c.x.shape, 1e9)
+    inside = np.zeros(c.x.shape, dtype=bool)
+    n = len(pts)
+    for i in range(n):
+        ax, ay = pts[i]
+        bx, by = pts[(i + 1) % n]
+        d = np.minimum(d, segment(c, ax, ay, bx, by, 0))
+        cond = ((ay > c.y) != (by > c.y)) & (c.x < (bx - ax) * (c.y - ay) / (by - ay + 1e-12) + ax)
+        inside ^= cond
+    return np.where(inside, -d, d)
+
+
+def vgrad(c, top, bottom, y0=0, y1=None):
+    """Vertical gradient colour array between two RGBA colours."""
+    y1 = c.h if y1 is None else y1
+    t = np.clip((c.y - y0) / max(y1 - y0, 1e-6), 0, 1)[..., None]
+    return np.array(top, dtype=np.float64) * (1 - t) + np.array(bottom, dtype=np.float64) * t
+
+
+def hexc(s, a=1.0):
+    s = s.lstrip("#")
+    return (int(s[0:2], 16) / 255, int(s[2:4], 16) / 255, int(s[4:6], 16) / 255, a)
+
+
+def mix(a, b, t):
+    return tuple(a[i] * (1 - t) + b[i] * t for i in range(4))
+
+
+def shadow(c, sdf, offset_y, blur, alpha):
+    """A soft drop shadow from a shape's field shifted down."""
+    cov = np.clip(0.5 - (sdf) / blur, 0, 1)
+    shift = int(round(offset_y * SS))
+    if shift:
+        cov = np.roll(cov, shift, axis=0)
+        cov[:shift] = 0
+    c.paint(cov, (0, 0, 0, alpha))
+
+
+# ----------------------------------------------------------------------------------------------
+# Panels and buttons (nine-slice).
+def panel_window():
+    w = h = 160
+    c = Canvas(w, h)
+    outer = rrect(c, 6, 4, w - 6, h - 10, 40)
+    shadow(c, outer, 5, 6, 0.35)
+    c.paint(fill(outer), vgrad(c, hexc("f6c35a"), hexc("c7782a")))          # gold rim
+    rim2 = rrect(c, 12, 10, w - 12, h - 16, 34)
+    c.paint(fill(rim2), vgrad(c, hexc("8a4a22"), hexc("6a3517")))           # dark wood line
+    inner = rrect(c, 16, 14, w - 16, h - 20, 30)
+    c.paint(fill(inner), vgrad(c, hexc("fff4dc"), hexc("f1dcb4")))          # parchment
+    # A faint inner highlight along the top.
+    hl = rrect(c, 22, 20, w - 22, 40, 14)
+    c.paint(fill(hl) * 0.35, (1, 1, 1, 1))
+    return c, (56, 56, 56, 56)
+
+
+def panel_dark():
+    """Dark translucent plate for counters (coins, lives) and the timer."""
+    w, h = 120, 72
+    c = Canvas(w, h)
+    outer = rrect(c, 2, 2, w - 2, h - 4, 32)
+    shadow(c, outer, 2, 3, 0.3)
+    c.paint(fill(outer), vgrad(c, hexc("f3d27a"), hexc("b8792e")))
+    inner = rrect(c, 6, 6, w - 6, h - 8, 28)
+    c.paint(fill(inner), vgrad(c, hexc("3a2a4a", 0.94), hexc("221733", 0.94)))
+    gloss = rrect(c, 12, 9, w - 12, 26, 10)
+    c.paint(fill(gloss) * 0.18, (1, 1, 1, 1))
+    return c, (36, 34, 36, 34)
+
+
+def panel_title():
+    """Ribbon for window titles."""
+    w, h = 160, 80
+    c = Canvas(w, h)
+    body = rrect(c, 4, 6, w - 4, h - 10, 22)
+    shadow(c, body, 3, 4, 0.35)
+    c.paint(fill(body), vgrad(c, hexc("e0524a"), hexc("a12a2f")))
+    edge = rrect(c, 8, 10, w - 8, h - 14, 18)
+    c.paint(np.clip(1.0 - np.abs(edge + 1.2) / 1.2, 0, 1) * 0.8, hexc("ffd27a"))
+    gloss = rrect(c, 14, 13, w - 14, 32, 10)
+    c.paint(fill(gloss) * 0.25, (1, 1, 1, 1))
+    return c, (40, 32, 40, 32)
+
+
+BUTTON_COLOURS = {
+    "green": ("7fdc4a", "3b9a1f", "23660f"),
+    "orange": ("ffc247", "f08a1c", "a8520c"),
+    "blue": ("6cc3ff", "2f7fe0", "1b4a96"),
+    "red": ("ff7a6b", "e0392f", "8f1c18"),
+    "purple": ("c996ff", "8a4fe0", "552a96"),
+    "grey": ("d7d7dc", "9a9aa6", "5d5d69"),
+}
+
+
+def button(colour):
+    top, mid, dark = BUTTON_COLOURS[colour]
+    w, h = 128, 88
+    c = Canvas(w, h)
+    base = rrect(c, 3, 8, w - 3, h - 3, 30)
+    shadow(c, base, 2, 3, 0.35)
+    c.paint(fill(base), hexc(dark))                                          # bottom lip
+    face = rrect(c, 3, 3, w - 3, h - 10, 30)
+    c.paint(fill(face), vgrad(c, hexc(top), hexc(mid), 3, h - 10))
+    rim = np.clip(1.0 - np.abs(face + 1.5) / 1.2, 0, 1)
+    c.paint(rim * 0.55, (1, 1, 1, 1))
+    gloss = rrect(c, 14, 8, w - 14, 34, 14)
+    c.paint(fill(gloss), vgrad(c, (1, 1, 1, 0.55), (1, 1, 1, 0.08), 8, 34))
+    return c, (40, 40, 40, 40)
+
+
+def button_round(colour):
+    top, mid, dark = BUTTON_COLOURS[colour]
+    s = 112
+    c = Canvas(s, s)
+    base = circle(c, s / 2, s / 2 + 3, s / 2 - 6)
+    shadow(c, base, 2, 3, 0.35)
+    c.paint(fill(base), hexc(dark))
+    face = circle(c, s / 2, s / 2 - 2, s / 2 - 7)
+    c.paint(fill(face), vgrad(c, hexc(top), hexc(mid), 6, s - 10))
+    rim = np.clip(1.0 - np.abs(face + 1.5) / 1.2, 0, 1)
+    c.paint(rim * 0.55, (1, 1, 1, 1))
+    gloss = rrect(c, 26, 14, s - 26, 42, 14)
+    c.paint(fill(gloss), vgrad(c, (1, 1, 1, 0.55), (1, 1, 1, 0.05), 14, 42))
+    return c, (0, 0, 0, 0)
+
+
+def progress_bg():
+    w, h = 80, 40
+    c = Canvas(w, h)
+    o = rrect(c, 2, 2, w - 2, h - 2, 18)
+    c.paint(fill(o), vgrad(c, hexc("f0cf7a"), hexc("a86a25")))
+    i = rrect(c, 6, 6, w - 6, h - 6, 14)
+    c.paint(fill(i), vgrad(c, hexc("1c1426"), hexc("3a2c48")))
+    return c, (20, 19, 20, 19)
+
+
+def progress_fill():
+    w, h = 64, 28
+    c = Canvas(w, h)
+    o = rrect(c, 1, 1, w - 1, h - 1, 13)
+    c.paint(fill(o), vgrad(c, hexc("9ff06a"), hexc("3aa91e")))
+    g = rrect(c, 6, 3, w - 6, 11, 4)
+    c.paint(fill(g) * 0.45, (1, 1, 1, 1))
+    return c, (14, 13, 14, 13)
+
+
+def busy_cell():
+    s = 48
+    c = Canvas(s, s)
+    d = circle(c, s / 2, s / 2, s / 2 - 4)
+    c.paint(np.clip(0.5 - d / 5, 0, 1) * 0.35, hexc("ffe9a8"))
+    c.paint(fill(d + 6), vgrad(c, hexc("fff6d0"), hexc("ffc03a")))
+    return c, (0, 0, 0, 0)
+
+
+def curtain():
+    """Left half of the curtain: velvet folds with a gold fringe along the inner (right) edge.
+    The fringe is the right border of the nine-slice so it keeps its size as the half widens."""
+    w, h = 256, 512
+    c = Canvas(w, h)
+    folds = 0.5 + 0.5 * np.cos(c.x / 26.0 * 2 * math.pi)
+    shade = 0.62 + 0.38 * folds ** 1.5
+    vert = 1.0 - 0.18 * (c.y / h)
+    base = np.array(hexc("9c1b2c"))
+    col = np.zeros(c.x.shape + (4,))
+    col[..., 0] = base[0] * shade * vert + 0.05 * folds
+    col[..., 1] = base[1] * shade * vert
+    col[..., 2] = base[2] * shade * vert + 0.02 * folds
+    col[..., 3] = 1
+    c.paint(np.ones(c.x.shape), col)
+    # Gold trim and tassel fringe on the inner edge.
+    trim_x0 = w - 34
+    trim = (c.x >= trim_x0) & (c.x < w - 20)
+    c.paint(trim.astype(float), vgrad(c, hexc("ffd86b"), hexc("b07a1e")))
+    stripe = np.clip(1 - np.abs(c.x - (trim_x0 + 7)) / 1.2, 0, 1)
+    c.paint(stripe * 0.6, hexc("7a4b0c"))
+    fringe_x = (c.x >= w - 20)
+    tassels = 0.5 + 0.5 * np.cos(c.y / 8.0 * 2 * math.pi)
+    c.paint(fringe_x * (0.55 + 0.45 * tassels), mix(hexc("f3c34f"), hexc("c08a24"), 0.3))
+    c.paint(fringe_x * np.clip(1 - (c.x - (w - 20)) / 20, 0, 1) * 0.3, (0, 0, 0, 1))
+    return c, (4, 0, 40, 0)
+
+
+# ----------------------------------------------------------------------------------------------
+# Icons (128 x 128, no border).
+def icon_coin():
+    s = 128
+    c = Canvas(s, s)
+    outer = circle(c, 64, 66, 56)
+    shadow(c, outer, 3, 4, 0.3)
+    c.paint(fill(outer), vgrad(c, hexc("ffe27a"), hexc("d18a14"), 8, 122))
+    ring = circle(c, 64, 64, 44)
+    c.paint(np.clip(1 - np.abs(ring) / 2.0, 0, 1), hexc("a8670c"))
+    c.paint(fill(ring + 2), vgrad(c, hexc("ffd54a"), hexc("f0a523"), 20, 108))
+    # A star stamped in the middle.
+    pts = star_points(64, 66, 28, 12, 5)
+    st = polygon(c, pts)
+    c.paint(fill(st), hexc("c77d0e"))
+    c.paint(fill(polygon(c, star_points(64, 64, 26, 11, 5))), hexc("fff1a8"))
+    gl = rrect(c, 36, 16, 92, 30, 7)
+    c.paint(fill(gl) * 0.45, (1, 1, 1, 1))
+    return c
+
+
+def star_points(cx, cy, ro, ri, n):
+    pts = []
+    for i in range(2 * n):
+        r = ro if i % 2 == 0 else ri
+        a = -math.pi / 2 + i * math.pi / n
+        pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    return pts
+
+
+def heart_sdf(c, cx, cy, size):
+    # Two circles and a triangle make a heart.
+    r = size * 0.3
+    d1 = circle(c, cx - size * 0.25, cy - size * 0.12, r)
+    d2 = circle(c, cx + size * 0.25, cy - size * 0.12, r)
+    tri = polygon(c, [(cx - size * 0.53, cy - size * 0.02), (cx + size * 0.53, cy - size * 0.02),
+                      (cx, cy + size * 0.52)])
+    return np.minimum(np.minimum(d1, d2), tri)
+
+
+def icon_heart():
+    s = 128
+    c = Canvas(s, s)
+    h = heart_sdf(c, 64, 62, 112)
+    shadow(c, h, 3, 4, 0.3)
+    c.paint(fill(h), hexc("8f1024"))
+    c.paint(fill(heart_sdf(c, 64, 60, 100)), vgrad(c, hexc("ff6f7d"), hexc("d41c38"), 14, 116))
+    gl = circle(c, 40, 42, 11)
+    c.paint(fill(gl) * 0.6, (1, 1, 1, 1))
+    return c
+
+
+def icon_magnifier():
+    s = 128
+    c = Canvas(s, s)
+    handle = segment(c, 80, 80, 112, 112, 11)
+    lens_o = circle(c, 54, 54, 42)
+    both = np.minimum(handle, lens_o)
+    shadow(c, both, 3, 4, 0.3)
+    c.paint(fill(handle), vgrad(c, hexc("8a5a2b"), hexc("4e2d12")))
+    c.paint(fill(lens_o), vgrad(c, hexc("ffe08a"), hexc("c58a1c")))
+    lens_i = circle(c, 54, 54, 32)
+    c.paint(fill(lens_i), vgrad(c, hexc("d8f3ff", 0.95), hexc("7cc4ec", 0.95), 22, 86))
+    gl = segment(c, 36, 46, 50, 32, 5)
+    c.paint(fill(gl) * 0.8, (1, 1, 1, 1))
+    return c
+
+
+def icon_clock():
+    s = 128
+    c = Canvas(s, s)
+    o = circle(c, 64, 68, 52)
+    bell_l = circle(c, 30, 24, 14)
+    bell_r = circle(c, 98, 24, 14)
+    allshape = np.minimum(o, np.minimum(bell_l, bell_r))
+    shadow(c, allshape, 3, 4, 0.3)
+    c.paint(fill(bell_l), hexc("c7402f"))
+    c.paint(fill(bell_r), hexc("c7402f"))
+    c.paint(fill(o), vgrad(c, hexc("ff7b5e"), hexc("c2301f"), 16, 120))
+    face = circle(c, 64, 68, 40)
+    c.paint(fill(face), vgrad(c, hexc("ffffff"), hexc("ece6dc"), 28, 108))
+    for i in range(12):
+        a = i * math.pi / 6
+        x0, y0 = 64 + 32 * math.cos(a), 68 + 32 * math.sin(a)
+        x1, y1 = 64 + 36 * math.cos(a), 68 + 36 * math.sin(a)
+        c.paint(fill(segment(c, x0, y0, x1, y1, 1.6)), hexc("5a4a40"))
+    c.paint(fill(segment(c, 64, 68, 64, 42, 3.5)), hexc("3a2a22"))
+    c.paint(fill(segment(c, 64, 68, 84, 78, 3.5)), hexc("3a2a22"))
+    c.paint(fill(circle(c, 64, 68, 5)), hexc("c2301f"))
+    return c
+
+
+def icon_star():
+    s = 128
+    c = Canvas(s, s)
+    st = polygon(c, star_points(64, 68, 60, 26, 5))
+    shadow(c, st, 3, 4, 0.3)
+    c.paint(fill(st), hexc("c77d0e"))
+    c.paint(fill(polygon(c, star_points(64, 66, 54, 23, 5))), vgrad(c, hexc("fff07a"), hexc("ffae1a"), 10, 120))
+    gl = polygon(c, [(64, 20), (54, 50), (74, 50)])
+    c.paint(fill(gl) * 0.45, (1, 1, 1, 1))
+    return c
+
+
+def icon_pause():
+    s = 128
+    c = Canvas(s, s)
+    b1 = rrect(c, 30, 22, 56, 106, 8)
+    b2 = rrect(c, 72, 22, 98, 106, 8)
+    both = np.minimum(b1, b2)
+    shadow(c, both, 3, 3, 0.35)
+    c.paint(fill(both), vgrad(c, hexc("ffffff"), hexc("dfe6ef"), 22, 106))
+    return c
+
+
+def icon_close():
+    s = 128
+    c = Canvas(s, s)
+    a = segment(c, 36, 36, 92, 92, 11)
+    b = segment(c, 92, 36, 36, 92, 11)
+    both = np.minimum(a, b)
+    shadow(c, both, 3, 3, 0.35)
+    c.paint(fill(both), vgrad(c, hexc("ffffff"), hexc("e6e0ea"), 26, 104))
+    return c
+
+
+def icon_plus():
+    s = 128
+    c = Canvas(s, s)
+    a = segment(c, 64, 28, 64, 100, 12)
+    b = segment(c, 28, 64, 100, 64, 12)
+    both = np.minimum(a, b)
+    shadow(c, both, 3, 3, 0.35)
+    c.paint(fill(both), vgrad(c, hexc("ffffff"), hexc("e2f5d8"), 26, 104))
+    return c
+
+
+def icon_play():
+    s = 128
+    c = Canvas(s, s)
+    tri = polygon(c, [(40, 24), (40, 104), (104, 64)]) - 4
+    shadow(c, tri, 3, 3, 0.35)
+    c.paint(fill(tri), vgrad(c, hexc("ffffff"), hexc("e2f5d8"), 24, 104))
+    return c
+
+
+def icon_bomb():
+    s = 128
+    c = Canvas(s, s)
+    body = circle(c, 58, 74, 44)
+    cap = rrect(c, 66, 22, 92, 44, 5)
+    both = np.minimum(body, cap)
+    shadow(c, both, 3, 4, 0.3)
+    c.paint(fill(cap), vgrad(c, hexc("8b8f99"), hexc("4f535c")))
+    c.paint(fill(body), vgrad(c, hexc("5b5f6e"), hexc("191b22"), 30, 118))
+    c.paint(fill(circle(c, 42, 58, 12)) * 0.45, (1, 1, 1, 1))
+    fuse = segment(c, 80, 24, 96, 10, 3.5)
+    c.paint(fill(fuse), hexc("c9a06a"))
+    spark = polygon(c, star_points(104, 10, 14, 5, 6))
+    c.paint(fill(spark), hexc("ffd23f"))
+    c.paint(fill(circle(c, 104, 10, 4)), hexc("fffbe0"))
+    return c
+
+
+def icon_life_plus():
+    """A small green plus disc that sits on the corner of the lives and coins counters."""
+    s = 64
+    c = Canvas(s, s)
+    d = circle(c, 32, 33, 28)
+    shadow(c, d, 2, 3, 0.35)
+    c.paint(fill(d), hexc("2a7a12"))
+    c.paint(fill(circle(c, 32, 31, 26)), vgrad(c, hexc("9ff06a"), hexc("3aa91e"), 6, 58))
+    a = segment(c, 32, 18, 32, 44, 5)
+    b = segment(c, 19, 31, 45, 31, 5)
+    c.paint(fill(np.minimum(a, b)), (1, 1, 1, 1))
+    return c
+
+
+def backdrop():
+    """A soft vignette used behind the menus (the room behind the curtain is the game scene)."""
+    w, h = 256, 144
+    c = Canvas(w, h)
+    col = vgrad(c, hexc("2b1f3d"), hexc("120c1c"))
+    c.paint(np.ones(c.x.shape), col)
+    v = np.hypot((c.x - w / 2) / (w / 2), (c.y - h / 2) / (h / 2))
+    c.paint(np.clip(v - 0.5, 0, 1) * 0.6, (0, 0, 0, 1))
+    return c, (0, 0, 0, 0)
+
+
+SPRITES = {
+    "panel_window": panel_window,
+    "panel_dark": panel_dark,
+    "panel_title": panel_title,
+    "progress_bg": progress_bg,
+    "progress_fill": progress_fill,
+    "busy_cell": busy_cell,
+    "curtain": curtain,
+    "backdrop": backdrop,
+}
+for _colour in BUTTON_COLOURS:
+    SPRITES["button_" + _colour] = (lambda col: (lambda: button(col)))(_colour)
+for _colour in ("green", "orange", "blue", "red"):
+    SPRITES["button_round_" + _colour] = (lambda col: (lambda: button_round(col)))(_colour)
+ICONS = {
+    "icon_coin": icon_coin,
+    "icon_heart": icon_heart,
+    "icon_magnifier": icon_magnifier,
+    "icon_clock": icon_clock,
+    "icon_star": icon_star,
+    "icon_pause": icon_pause,
+    "icon_close": icon_close,
+    "icon_plus": icon_plus,
+    "icon_play": icon_play,
+    "icon_bomb": icon_bomb,
+    "icon_plus_small": icon_life_plus,
+}
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--out", required=True, help="output folder (data/ui)")
+    args = ap.parse_args()
+    os.makedirs(args.out, exist_ok=True)
+    manifest = {"format": 1, "sprites": {}}
+    jobs = [(n, f, True) for n, f in SPRITES.items()] + [(n, f, False) for n, f in ICONS.items()]
+    for name, fn, has_border in jobs:
+        res = fn()
+        canvas, border = (res if has_border else (res, (0, 0, 0, 0)))
+        img = canvas.image()
+        fname = name + ".png"
+        img.save(os.path.join(args.out, fname), optimize=True)
+        manifest["sprites"][name] = {"file": fname, "width": img.width, "height": img.height,
+                                     "border": list(border)}
+        if name == "curtain":
+            # The right half is the mirror image, its fringe on the left edge.
+            mirrored = img.transpose(Image.FLIP_LEFT_RIGHT)
+            mirrored.save(os.path.join(args.out, "curtain_right.png"), optimize=True)
+            l, b, r, t = border
+            manifest["sprites"]["curtain_right"] = {"file": "curtain_right.png", "width": img.width,
+                                                    "height": img.height, "border": [r, b, l, t]}
+    with open(os.path.join(args.out, "manifest.json"), "w", encoding="utf-8") as f:
+        json.dump(manifest, f, indent=1, sort_keys=True)
+        f.write("\n")
+    print("ui art: %d sprites into %s" % (len(manifest["sprites"]), args.out))
+
+
+if __name__ == "__main__":
+    main()

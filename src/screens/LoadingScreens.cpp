@@ -150,8 +150,7 @@ GamePrestartScreen* BuildGamePrestartScreen(const UiArt& art, platform::GameObje
   platform::GameObject* caption = kit::Node(s, "Caption", {0.5f, 0}, {0, 270}, {820, 60});
   kit::AddText(caption, LocalizationManager::GetLoca("key_loading"), 38, kit::kCream, platform::TextAlign::Center, 3);
 
-  // The overlay's fields are set before it wakes (it shows itself then).
-  s->SetActive(false);
+  // Build it into an inactive layer: its fields are set before it wakes and shows itself.
   auto* screen = s->AddComponent<GamePrestartScreen>();
   screen->cg = MakeHandle(group);
   screen->backImg = MakeHandle(backImg);

@@ -278,7 +278,7 @@ StartPauseScreen* BuildStartPauseScreen(const UiArt& art, platform::GameObject* 
   kit::AddText(title, LocalizationManager::GetLoca("key_game_title"), 128, kit::kGold, platform::TextAlign::Center, 7,
                {0.35f, 0.15f, 0.02f, 1});
 
-  kit::Window w = kit::MakeWindow(art, s, "Window", {860, 560}, "");
+  kit::Window w = kit::MakeWindow(art, s, "Window", {820, 460}, LocaFormat("key_ingame_level_panel", GlobalGameData::Level()));
   platform::GameObject* body = w.body;
   platform::GameObject* descr = kit::Node(body, "Descr", {0, 1}, {1, 1}, {0.5f, 1}, {0, -40}, {-60, 70});
   auto* descrText = kit::AddText(descr, "", 44, kit::kInk);
@@ -287,7 +287,7 @@ StartPauseScreen* BuildStartPauseScreen(const UiArt& art, platform::GameObject* 
   descrText->minSize = 24;
   descrText->maxSize = 44;
 
-  auto* play = kit::MakeButton(art, body, "StartContinueBtn", "green", "", {0.5f, 0.5f}, {0, 30}, {560, 150}, "icon_play");
+  auto* play = kit::MakeButton(art, body, "StartContinueBtn", "green", "", {0.5f, 0.5f}, {0, 40}, {560, 140}, "icon_play");
   auto* playText = play->gameObject()->GetComponentInChildren<platform::Text>(true);
   if (playText) {
     playText->fontSize = 56;

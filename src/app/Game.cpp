@@ -10,6 +10,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Demo.h"
+#include "scene/SceneComponents.h"
 #include "scene/SceneDemo.h"
 #include "platform/App.h"
 #include "platform/Log.h"
@@ -89,6 +90,8 @@ int RunGame(int argc, char** argv) {
   if (opt.contentServer) korvix::FileUtils::SetContentServer(*opt.contentServer);
   // Statistics report the level the player is on.
   korvix::TJ::inst().SetLevelSource([] { return korvix::GlobalGameData::Level(); });
+  // Scene bundles become live scenes: the bundle reader knows the scene's components.
+  korvix::RegisterSceneComponents();
 
   platform::App app(MakeBackend(opt));
   if (opt.demo) BuildDemo(app);

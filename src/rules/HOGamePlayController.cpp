@@ -711,16 +711,20 @@ void HOGamePlayController::finishGame(FinishResults res) {
         if (btn == ILevelScreens::AddTimeBtn::AdsBtn) {
           if (c->mRescueAdRunning || c->mOfferClosed) return;
           c->mRescueAdRunning = true;
+          c->screens().OfferScreenEnableBtns(false);
           c->ads().ShowAd("add_time", [self, current](ILevelAds::Result r) {
             if (!current()) return;
             auto* c2 = self.Get();
             c2->mRescueAdRunning = false;
-            if (!ILevelAds::IsSuccess(r) || c2->mOfferClosed) return;  // the screen stays; try again or close
+            if (!ILevelAds::IsSuccess(r) || c2->mOfferClosed) {
+              c2->screens().OfferScreenEnableBtns(true);  // the screen stays; try again or close
+              return;
+            }
             c2->mOfferClosed = true;
             const bool bomb = c2->mCurrentMode == ModeTypes::bomb;
             GGD::SetTimer(GGD::Timer() + (bomb ? GGD::RewardTimeBombMode : GGD::RewardTimeStandartMode));
             GGD::IncreaseBoosterHint(bomb ? GGD::RewardHintBombMode : GGD::RewardHintStandartMode);
-            TJ::inst().AddExtraTime();
+            GGD::SaveImportant();  // the granted hints are kept even if the game stops now
             c2->screens().AddTimeScreenHide([self, current] {
               if (!current()) return;
               self->continueGame();
@@ -743,14 +747,18 @@ void HOGamePlayController::finishGame(FinishResults res) {
         if (btn == ILevelScreens::BombBtn::AdBtn) {
           if (c->mRescueAdRunning || c->mOfferClosed) return;
           c->mRescueAdRunning = true;
+          c->screens().OfferScreenEnableBtns(false);
           c->ads().ShowAd("no_bomb", [self, current](ILevelAds::Result r) {
             if (!current()) return;
             auto* c2 = self.Get();
             c2->mRescueAdRunning = false;
-            if (!ILevelAds::IsSuccess(r) || c2->mOfferClosed) return;
+            if (!ILevelAds::IsSuccess(r) || c2->mOfferClosed) {
+              c2->screens().OfferScreenEnableBtns(true);
+              return;
+            }
             c2->mOfferClosed = true;
             GGD::IncreaseBoosterHint(GGD::RewardHintBombMode);
-            TJ::inst().AddNobombs();
+            GGD::SaveImportant();
             c2->screens().BombScreenHide([self, current] {
               if (!current()) return;
               auto* c3 = self.Get();

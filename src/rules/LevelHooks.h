@@ -61,6 +61,9 @@ class ILevelScreens {
   // The life refill screen on its hints panel, opened by the hint button; hidden runs when
   // it has gone (boosters may have been bought meanwhile).
   virtual void LifeRefillScreenShowHints(std::function<void()> hidden) = 0;
+  // Locks (false) or unlocks (true) the buttons of the open add-time or bomb offer while its
+  // rewarded advert runs, so that a second press cannot ask for a second advert.
+  virtual void OfferScreenEnableBtns(bool enable) {}
   // True while the start screen or the finish screen is up (a focus loss then saves only the
   // important counters).
   virtual bool StartOrFinishScreenShowing() const = 0;

@@ -1,0 +1,97 @@
+#pragma once
+// Counts sessions and runs the game level after level: brings up the game state store, shows
+// the start screen, prepares and plays a level and reacts to the way it ended (won, next,
+// restarted, out of time, bomb exploded) with the finish screen, the life-loss flow, an
+// advert or a direct restart, then starts over. The loop is one timed task that waits on flags
+// set by the callbacks of the pieces it drives (MainFlowPorts.h); it never ends while the
+// scene lives.
+//
+// A won level's coins are credited and saved with the advance to the next level before the
+// finish screen opens (FinishReward). A focus loss and an application quit save the same
+// things: the counters always, the level in progress only while one is being played.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/MainFlowPorts.h"
+#include "platform/Clock.h"
+#include "platform/Object.h"
+#include "platform/Task.h"
+
+namespace korvix {
+
+class MainController : public platform::ComponentT<MainController> {
+ public:
+  // Where the loop is waiting (for tests, the bot and logs).
+  enum class FlowState {
+    Created,
+    Initialising,
+    FakeProgress,
+    Unloading,
+    HidingSplash,
+    WaitingForPlay,
+    PreparingLevel,
+    Uncovering,
+    Playing,
+    FinishScreen,
+    CoveringForNext,
+    LifeLoss,
+    CoveringForRestart,
+    RestartAdvert,
+  };
+  static const char* FlowStateName(FlowState s);
+
+  static constexpr double kNewSessionMinutes = 30.0;
+  static constexpr double kFakeProgressSeconds = 1.0;
+  static constexpr double kHuTuiDelaySeconds = 0.5;
+
+  // The one controller of the scene (or nullptr).
+  static MainController* instance();
+
+  // --- Wiring (RootDI) ---
+  void SetupDI(IMainFlowLifeLose* lifeLoseManager) { mLifeLoseManager = lifeLoseManager; }
+  void SetLevel(IMainFlowLevel* level) { gamePlayController = level; }
+  void SetScreens(IMainFlowScreens* screens) { mScreens = screens; }
+  void SetAds(IMainFlowAds* ads) { mAds = ads; }
+
+  void IncrementSession();
+  // Starts another run of the main loop (the loop is started once when the controller starts).
+  void init();
+
+  // What a focus loss saves; an application quit saves exactly the same.
+  void SaveOnFocusLoss() const;
+
+  // --- State ---
+  FlowState State() const { return mState; }
+  int32_t PassCount() const { return mPasses; }
+  MainFlowResults LastResult() const { return mLastResult; }
+  int32_t WinCntForRateGameShow() const { return mWinCntForRateGameShow; }
+  bool CanShowRateGame() const { return mCanShowRateGame; }
+  platform::Ticks LastUnfocusTime() const { return lastUnfocusTime; }
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  struct Flags;
+  platform::Task mainLoop();
+  void onFocus(bool gained);
+  void onQuit();
+  platform::Ticks Now() const;
+
+  IMainFlowLevel* gamePlayController = nullptr;
+  IMainFlowLifeLose* mLifeLoseManager = nullptr;
+  IMainFlowScreens* mScreens = nullptr;
+  IMainFlowAds* mAds = nullptr;
+  platform::Ticks lastUnfocusTime = 0;
+  int32_t mWinCntForRateGameShow = 0;
+  bool mCanShowRateGame = true;
+  FlowState mState = FlowState::Created;
+  int32_t mPasses = 0;
+  MainFlowResults mLastResult = MainFlowResults::RestartByPause;
+  bool mHooked = false;
+  int mLoopRuns = 0;
+};
+
+}  // namespace korvix

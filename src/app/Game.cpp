@@ -12,6 +12,7 @@
 #include "app/CommandLine.h"
 #include "app/Demo.h"
 #include "app/MainScene.h"
+#include "scene/SceneComponents.h"
 #include "scene/SceneDemo.h"
 #include "platform/App.h"
 #include "platform/Log.h"
@@ -93,6 +94,8 @@ int RunGame(int argc, char** argv) {
   if (opt.contentServer) korvix::FileUtils::SetContentServer(*opt.contentServer);
   // Statistics report the level the player is on.
   korvix::TJ::inst().SetLevelSource([] { return korvix::GlobalGameData::Level(); });
+  // Scene bundles become live scenes: the bundle reader knows the scene's components.
+  korvix::RegisterSceneComponents();
 
   // The bot plays headless; its reports are the only thing written to standard output.
   CommandLineOptions backendOpt = opt;

@@ -11,6 +11,7 @@
 #include "app/Autoplay.h"
 #include "app/CommandLine.h"
 #include "app/Demo.h"
+#include "scene/SceneComponents.h"
 #include "scene/SceneDemo.h"
 #include "platform/App.h"
 #include "platform/Log.h"
@@ -22,6 +23,7 @@
 #include "platform/sdl/SdlBackend.h"
 #include "screens/UiDemo.h"
 #include "shop/DesktopAdverts.h"
+#include "shop/PurchaseItems.h"
 
 namespace seekwell {
 namespace {
@@ -83,6 +85,7 @@ int RunGame(int argc, char** argv) {
                                opt.seed.has_value()};
   platform::Services services(std::move(cfg), std::move(clock));
   // Adverts on the desktop are our own card; --ads makes them never ready or always fail.
+  korvix::PurchaseItemsConfig::RegisterLoader();  // the store loads the shop's catalogue
   korvix::shell::InstallDesktopAdverts(korvix::shell::ParseDesktopAdsMode(opt.ads).value_or(korvix::shell::DesktopAdsMode::Normal));
   platform::Log::Info(fmt::format("[Seekwell] data: {}  save: {}  seed: {}  now: {}", opt.dataDir, saveDir,
                                   services.Seed(), platform::FormatIso8601(services.clock().Now())));
@@ -90,6 +93,8 @@ int RunGame(int argc, char** argv) {
   if (opt.contentServer) korvix::FileUtils::SetContentServer(*opt.contentServer);
   // Statistics report the level the player is on.
   korvix::TJ::inst().SetLevelSource([] { return korvix::GlobalGameData::Level(); });
+  // Scene bundles become live scenes: the bundle reader knows the scene's components.
+  korvix::RegisterSceneComponents();
 
   // The bot plays headless; its reports are the only thing written to standard output.
   CommandLineOptions backendOpt = opt;

@@ -23,6 +23,7 @@ struct CommandLineOptions {
   bool demo = false;
   bool demoUi = false;  // the screen framework on its own, with preferences in memory
   std::optional<std::string> demoScene;  // --demo-scene NAME: a shipped crime scene to play
+  std::optional<std::string> demoRescue;  // --demo-rescue NAME: one of the failure-and-rescue screens
   bool autoplay = false;
   std::optional<int> level;
   std::string ads = "normal";           // desktop adverts: normal, never-ready or fail

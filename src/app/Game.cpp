@@ -19,6 +19,7 @@
 #include "platform/Services.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/sdl/SdlBackend.h"
+#include "screens/RescueDemo.h"
 #include "screens/UiDemo.h"
 #include "shop/DesktopAdverts.h"
 
@@ -78,7 +79,7 @@ int RunGame(int argc, char** argv) {
   auto clock = std::make_unique<platform::SystemClock>();
   if (opt.now) clock->StartAt(*opt.now);
   // The UI demo plays with the store on preferences held in memory: it never touches a save.
-  platform::ServicesConfig cfg{opt.dataDir, opt.demoUi ? std::string() : saveDir, opt.seed.value_or(0),
+  platform::ServicesConfig cfg{opt.dataDir, (opt.demoUi || opt.demoRescue) ? std::string() : saveDir, opt.seed.value_or(0),
                                opt.seed.has_value()};
   platform::Services services(std::move(cfg), std::move(clock));
   // Adverts on the desktop are our own card; --ads makes them never ready or always fail.
@@ -94,6 +95,7 @@ int RunGame(int argc, char** argv) {
   if (opt.demo) BuildDemo(app);
   if (opt.demoUi) korvix::ui::BuildUiDemo(app);
   if (opt.demoScene) korvix::BuildSceneDemo(app, *opt.demoScene);
+  if (opt.demoRescue) korvix::ui::BuildRescueDemo(app, *opt.demoRescue);
   int frames = opt.frames.value_or(0);
   if (!opt.frames && (opt.screenshot || app.backend().IsHeadless())) frames = kDefaultScriptedFrames;
   if (app.backend().IsHeadless()) platform::Log::Info(fmt::format("[Seekwell] running {} headless frames", frames));

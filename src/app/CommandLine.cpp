@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include <cctype>
 #include <fmt/format.h>
 
 #include <charconv>
@@ -52,7 +53,7 @@ std::string CommandLineUsage() {
          "  --demo-ui           the screen framework: curtain, panels, a sample screen and popup\n"
          "  --demo-scene NAME   play the shipped crime scene NAME (kitchen, office, ...)\n"
          "  --demo-rescue NAME  one rescue screen: addtime, bomb, lifelose, refill-lives, refill-hints, freecoins\n"
-         "  --autoplay          let the bot play\n"
+         "  --autoplay [N]      let the bot play N levels (default 1), one JSON line each on stdout\n"
          "  --ads MODE          desktop adverts: normal (a card to watch or close), never-ready, fail\n"
          "  --help              show this text\n";
 }
@@ -101,7 +102,15 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const s
     } else if (name == "--demo-ui") {
       if (!flag(o.demoUi)) return fail(fmt::format("option {} takes no value", name));
     } else if (name == "--autoplay") {
-      if (!flag(o.autoplay)) return fail(fmt::format("option {} takes no value", name));
+      // An optional number of levels: "--autoplay", "--autoplay 5" or "--autoplay=5".
+      o.autoplay = true;
+      if (inlineValue || (i + 1 < args.size() && !args[i + 1].empty() &&
+                          std::isdigit(static_cast<unsigned char>(args[i + 1][0])))) {
+        auto v = value();
+        auto n = v ? ParseNumber<int>(*v, 1, 100000) : std::nullopt;
+        if (!n) return fail(fmt::format("option --autoplay takes a number of levels from 1, got '{}'", v.value_or("")));
+        o.autoplayLevels = *n;
+      }
     } else if (name == "--demo-scene") {
       auto v = value();
       if (!v || v->empty()) return fail(fmt::format("option {} needs a scene name", name));

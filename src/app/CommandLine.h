@@ -25,6 +25,7 @@ struct CommandLineOptions {
   std::optional<std::string> demoScene;  // --demo-scene NAME: a shipped crime scene to play
   std::optional<std::string> demoRescue;  // --demo-rescue NAME: one of the failure-and-rescue screens
   bool autoplay = false;
+  int autoplayLevels = 1;  // --autoplay N: levels the bot plays
   std::optional<int> level;
   std::string ads = "normal";           // desktop adverts: normal, never-ready or fail
   std::optional<std::string> contentServer;  // origin of the content server (https, or http on this machine)

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/Autoplay.h"
 #include "app/CommandLine.h"
 #include "app/Demo.h"
+#include "scene/SceneComponents.h"
 #include "scene/SceneDemo.h"
 #include "platform/App.h"
 #include "platform/Log.h"
@@ -22,6 +24,7 @@
 #include "screens/RescueDemo.h"
 #include "screens/UiDemo.h"
 #include "shop/DesktopAdverts.h"
+#include "shop/PurchaseItems.h"
 
 namespace seekwell {
 namespace {
@@ -83,6 +86,7 @@ int RunGame(int argc, char** argv) {
                                opt.seed.has_value()};
   platform::Services services(std::move(cfg), std::move(clock));
   // Adverts on the desktop are our own card; --ads makes them never ready or always fail.
+  korvix::PurchaseItemsConfig::RegisterLoader();  // the store loads the shop's catalogue
   korvix::shell::InstallDesktopAdverts(korvix::shell::ParseDesktopAdsMode(opt.ads).value_or(korvix::shell::DesktopAdsMode::Normal));
   platform::Log::Info(fmt::format("[Seekwell] data: {}  save: {}  seed: {}  now: {}", opt.dataDir, saveDir,
                                   services.Seed(), platform::FormatIso8601(services.clock().Now())));
@@ -90,14 +94,29 @@ int RunGame(int argc, char** argv) {
   if (opt.contentServer) korvix::FileUtils::SetContentServer(*opt.contentServer);
   // Statistics report the level the player is on.
   korvix::TJ::inst().SetLevelSource([] { return korvix::GlobalGameData::Level(); });
+  // Scene bundles become live scenes: the bundle reader knows the scene's components.
+  korvix::RegisterSceneComponents();
 
-  platform::App app(MakeBackend(opt));
+  // The bot plays headless; its reports are the only thing written to standard output.
+  CommandLineOptions backendOpt = opt;
+  if (opt.autoplay) backendOpt.headless = true;
+  platform::App app(MakeBackend(backendOpt));
+  if (opt.autoplay) {
+    AutoplayOptions ao;
+    ao.levels = opt.autoplayLevels;
+    ao.firstLevel = opt.level.value_or(1);
+    ao.seed = services.Seed();
+    StartAutoplay(app, ao, [](const AutoplayLevelReport& r) {
+      std::fputs((r.Json() + "\n").c_str(), stdout);
+      std::fflush(stdout);
+    });
+  }
   if (opt.demo) BuildDemo(app);
   if (opt.demoUi) korvix::ui::BuildUiDemo(app);
   if (opt.demoScene) korvix::BuildSceneDemo(app, *opt.demoScene);
   if (opt.demoRescue) korvix::ui::BuildRescueDemo(app, *opt.demoRescue);
   int frames = opt.frames.value_or(0);
-  if (!opt.frames && (opt.screenshot || app.backend().IsHeadless())) frames = kDefaultScriptedFrames;
+  if (!opt.frames && !opt.autoplay && (opt.screenshot || app.backend().IsHeadless())) frames = kDefaultScriptedFrames;
   if (app.backend().IsHeadless()) platform::Log::Info(fmt::format("[Seekwell] running {} headless frames", frames));
   int rc = app.Run(static_cast<uint64_t>(frames));
   if (opt.screenshot && !app.backend().SaveScreenshot(*opt.screenshot)) rc = rc ? rc : 1;

@@ -23,6 +23,21 @@ using platform::Vec2;
 
 namespace {
 
+// Keeps the scene camera's view above the items panel, so that the whole picture can be
+// reached by taps at every window size.
+class SceneViewAbovePanel : public platform::ComponentT<SceneViewAbovePanel> {
+ public:
+  platform::Handle<RectTransform> panel;
+  void LateUpdate() override {
+    auto* cam = gameObject()->GetComponent<platform::Camera>();
+    if (!cam || !panel) return;
+    const float h = static_cast<float>(app().renderer().Height());
+    if (h <= 0) return;
+    const float top = platform::Clamp(panel->ScreenRect().yMax() / h, 0.f, 0.5f);
+    cam->rect = {0, top, 1, 1 - top};
+  }
+};
+
 GameObject* Element(platform::World& w, GameObject* parent, const char* name, Vec2 anchor, Vec2 pos, Vec2 size) {
   auto* o = CreateUIObject(w, parent, name);
   auto* rt = o->GetComponent<RectTransform>();
@@ -68,6 +83,8 @@ LevelScreenRig BuildLevelScreen(platform::World& w, const LevelScreenOptions& op
   style.height = opt.panelHeight;
   rig.panel = ui::BuildItemsPanel(w, ui, style);
   rig.pools = ui::BuildFeedbackPools(w, ui);
+  camObj->AddComponent<SceneViewAbovePanel>()->panel =
+      platform::MakeHandle(rig.panel->gameObject()->GetComponent<RectTransform>());
 
   // Hint button: bottom right, above the panel.
   auto* hint = Element(w, ui, "HintBtn", {1, 0}, {-16, opt.panelHeight + 16}, {96, 96});

@@ -20,12 +20,12 @@ using platform::Vec3;
 
 namespace {
 
-// The screen point of the finger that caused the label (the last one known).
+// The screen point of the finger that caused the label (labels are shown while the tap's
+// touch is still in this frame's list); the middle of the screen when there is none.
 Vec2 PointerPosition(platform::App& app) {
-  static Vec2 last{0, 0};
   const auto& touches = app.input().Touches();
-  if (!touches.empty()) last = touches[0].position;
-  return last;
+  if (!touches.empty()) return touches[0].position;
+  return {app.renderer().Width() * 0.5f, app.renderer().Height() * 0.5f};
 }
 
 // Puts an element at the screen point, keeping its depth.

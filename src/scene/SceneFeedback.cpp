@@ -1,6 +1,8 @@
 #include "scene/SceneFeedback.h"
 
 #include "core/GlobalGameData.h"
+#include "platform/Log.h"
+#include "util/AudioManager.h"
 
 namespace korvix {
 
@@ -9,7 +11,12 @@ std::function<bool()> SceneFeedback::hasVibrator;
 std::function<void(int)> SceneFeedback::vibrate;
 
 void SceneFeedback::PlaySound(const std::string& audioType) {
-  if (playSound) playSound(audioType);
+  if (playSound) return playSound(audioType);
+  // No hook: the game's sound manager plays it (nothing when there is none).
+  if (auto t = AudioTypeFromName(audioType))
+    AudioManager::OpenAudio(*t);
+  else
+    platform::Log::Warn("[SceneFeedback] no sound named " + audioType);
 }
 
 void SceneFeedback::Vibrate(int ms) {

@@ -1,8 +1,7 @@
 #pragma once
-// Sounds and vibrations asked for by the hidden-object scene. The scene never talks to a
-// sound manager or a device itself: the game plugs its sound manager and vibration into
-// these hooks once at start-up, and tests record what was asked. Without hooks nothing is
-// played.
+// Sounds and vibrations asked for by the hidden-object scene. Sounds go to the game's sound
+// manager unless a hook takes them (tests record what was asked); vibration goes to the
+// device hook the game installs (none: no vibration).
 #include <functional>
 #include <string>
 #include <vector>

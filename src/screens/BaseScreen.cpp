@@ -5,6 +5,7 @@
 
 #include "platform/App.h"
 #include "platform/Log.h"
+#include "shop/NivraUIManager.h"
 
 namespace korvix::ui {
 
@@ -20,15 +21,23 @@ std::function<bool()> ScreenShell::pauseShowsContinue;
 
 void ScreenShell::SetHuTui(bool on) {
   if (setHuTui) setHuTui(on);
-  else platform::Log::Debug(std::string("[ScreenShell] cross-promotion panel ") + (on ? "on" : "off"));
+  else if (auto* shell = Nivra::UIManager::Inst()) shell->SetHuTui(on);
 }
 
 void ScreenShell::SetYans(bool on) {
   if (setYans) setYans(on);
-  else platform::Log::Debug(std::string("[ScreenShell] native-ad panel ") + (on ? "on" : "off"));
+  else if (auto* shell = Nivra::UIManager::Inst()) shell->SetYans(on);
 }
 
-bool ScreenShell::PauseScreenShowsContinue() { return pauseShowsContinue ? pauseShowsContinue() : false; }
+bool ScreenShell::PauseScreenShowsContinue() {
+  if (pauseShowsContinue) return pauseShowsContinue();
+  // The shell knows the start/pause screen's caption when the game has told it.
+  if (Nivra::UIManager::Hooks.startPauseButton) {
+    auto caption = Nivra::UIManager::Hooks.startPauseButton();
+    return caption && *caption == Nivra::UIManager::kContinueText;
+  }
+  return false;
+}
 
 void ScreenShell::Reset() {
   setHuTui = nullptr;

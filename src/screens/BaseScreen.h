@@ -49,9 +49,10 @@ class IBackKeyHandler {
   virtual bool BackKeyBlocked() const { return false; }
 };
 
-// The publisher shell's panels and the pause screen's caption, as the screens ask for them. The
-// shell and the start/pause screen install their answers; until they do, the panel switches are
-// logged and the pause screen counts as not showing "继续".
+// The publisher shell's panels and the pause screen's caption, as the screens ask for them.
+// Installed answers come first; otherwise the publisher shell (Nivra::UIManager) is asked when
+// it exists, and without it the switches do nothing and the pause screen counts as not showing
+// "继续".
 struct ScreenShell {
   static std::function<void(bool)> setHuTui;            // cross-promotion panel on/off
   static std::function<void(bool)> setYans;             // native-ad panel on/off

@@ -5,6 +5,7 @@
 #include "core/GlobalGameData.h"
 #include "platform/App.h"
 #include "platform/Log.h"
+#include "shop/NivraUIManager.h"
 
 namespace korvix::ui {
 
@@ -19,6 +20,8 @@ UIManager* UIManager::instance() { return s_instance; }
 void UIManager::Awake() {
   if (s_instance && s_instance != this) platform::Log::Warn("[UIManager] a second screen manager replaces the first");
   s_instance = this;
+  // The publisher shell asks whether a game screen is open before it shows its own panels.
+  if (!Nivra::UIManager::Hooks.anyGameScreenOpen) Nivra::UIManager::Hooks.anyGameScreenOpen = [] { return BaseScreen::AnyActive(); };
 }
 
 void UIManager::OnDestroy() {

@@ -5,6 +5,7 @@
 #include "content/TJ.h"
 #include "platform/App.h"
 #include "platform/Log.h"
+#include "platform/PublisherBridge.h"
 #include "platform/Services.h"
 #include "shop/NivraAdManager.h"
 
@@ -65,6 +66,7 @@ const char* ToString(AdShowResTypes r) {
 
 struct AdRequest::State {
   PlacementId placement = PlacementId::banner;
+  std::string adName;  // the publisher's advert, "" when the placement has none
   std::function<void(AdShowResTypes)> callback;
   bool answered = false;
   bool abandoned = false;
@@ -90,10 +92,18 @@ struct AdRequest::State {
 
 bool AdRequest::Pending() const { return mState && !mState->answered && !mState->abandoned; }
 
+namespace {
+// Takes an advert nobody waits for any more off the screen.
+void CloseAdvert(const std::string& adName) {
+  if (!adName.empty()) platform::PublisherBridge::Get().CloseAd(adName);
+}
+}  // namespace
+
 void AdRequest::Abandon() const {
   if (!mState || mState->answered) return;
   mState->abandoned = true;
   mState->callback = nullptr;
+  CloseAdvert(mState->adName);
 }
 
 namespace {
@@ -105,6 +115,7 @@ platform::Task TimeoutTask(std::shared_ptr<AdRequest::State> state, double secon
     Log::Warn(fmt::format("[AdsManager] {}: no answer from the publisher within {} s: NotReady", ToString(state->placement),
                           seconds));
     state->Answer(AdShowResTypes::NotReady, "time-out");
+    CloseAdvert(state->adName);
   }
 }
 
@@ -164,6 +175,7 @@ AdRequest AdsManager::ShowAd(PlacementId placement, std::function<void(AdShowRes
     state->Answer(AdShowResTypes::NotReady, "placement");
     return request;
   }
+  state->adName = *name;
   if (auto* app = platform::App::Get()) {
     app->StartTask(TimeoutTask(state, ResultTimeoutSecs), std::string("ad_timeout_") + ToString(placement));
   } else {

@@ -29,7 +29,8 @@ class AdRequest {
   explicit AdRequest(std::shared_ptr<State> s) : mState(std::move(s)) {}
   // True until the request has been answered (or abandoned).
   bool Pending() const;
-  // The caller no longer wants the result: the callback will not run.
+  // The caller no longer wants the result: the callback will not run and the advert is taken
+  // off the screen.
   void Abandon() const;
 
  private:

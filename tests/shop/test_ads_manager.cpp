@@ -242,6 +242,25 @@ TEST(DesktopAdCard, RunsOnRealTimeAndAlwaysAnswersOnce) {
   EXPECT_EQ(got, (std::vector<bool>{true, false, false}));
 }
 
+TEST(DesktopAdCard, ACardNobodyWaitsForGoesAway) {
+  shop_test::Run run(false);
+  auto& bridge = run.InstallDesktop(DesktopAdsMode::Normal);
+  bridge.SetCardSeconds(0);  // a card that would wait for the person forever
+  AdsManager::ResultTimeoutSecs = 3;
+  Results res;
+  // The caller gives up (its screen closed): no answer, no card left behind.
+  AdRequest req = AdsManager::ShowAd(PlacementId::victory_x3, res.Callback(), 100);
+  ASSERT_NE(DesktopAdCard::Current(), nullptr);
+  req.Abandon();
+  EXPECT_EQ(DesktopAdCard::Current(), nullptr);
+  // The time-out ends the wait and takes the card away.
+  AdsManager::ShowAd(PlacementId::hint, res.Callback(), -1);
+  ASSERT_NE(DesktopAdCard::Current(), nullptr);
+  run.Seconds(3.5);
+  EXPECT_EQ(DesktopAdCard::Current(), nullptr);
+  EXPECT_EQ(res.got, std::vector<AdShowResTypes>{AdShowResTypes::NotReady});
+}
+
 TEST(FakeAdsProvider, PanelAnswersOnceAndIsReused) {
   shop_test::Run run(false);
   FakeAdsProvider provider;

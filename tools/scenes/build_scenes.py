@@ -83,7 +83,7 @@ def contents_of(recipe):
 def size_units(cm):
     """Picture size of an item's long side from its real size. Compressed (square root) so that
     small things stay findable, but ordered: a cup is never larger than a chair."""
-    return max(42.0, min(150.0, 15.5 * math.sqrt(cm)))
+    return max(42.0, min(132.0, 15.5 * math.sqrt(cm)))
 
 
 # ---------------------------------------------------------------------------------------------
@@ -139,6 +139,7 @@ class Piece:
         self.poly = None
         self.polymask = None
         self.shadow = None
+        self.surface_kind = None
 
     @property
     def w(self):
@@ -222,11 +223,18 @@ class Placer:
             return None
         # Some overlap with neighbours (a heap, not a row) but no pile-up in one spot: the
         # number of pieces already close by costs a little.
+        return -abs(touching / p.area - 0.12) - self.crowding(p) + self.rnd.random() * 0.08
+
+    def crowding(self, p):
+        """What a spot costs for the pieces already close by. On open floor the cost is higher and
+        reaches further, so loose things spread over the whole floor instead of piling up in its
+        middle; on furniture a little heaping is what makes a surface look used."""
         cx, cy = p.x + p.w / 2, p.y + p.h / 2
-        crowd = sum(1 for q in self.pieces if q.kind in ("item", "clutter") and
-                    (q.x + q.w / 2 - cx) ** 2 + (q.y + q.h / 2 - cy) ** 2 < (75 * PPU) ** 2)
-        heap = touching / p.area
-        return -abs(heap - 0.12) - 0.05 * crowd + self.rnd.random() * 0.08
+        on_floor = p.surface_kind == "floor"
+        radius = (110 if on_floor else 75) * PPU
+        near = sum(1 for q in self.pieces if q.kind in ("item", "clutter") and
+                   (q.x + q.w / 2 - cx) ** 2 + (q.y + q.h / 2 - cy) ** 2 < radius ** 2)
+        return (0.10 if on_floor else 0.05) * near
 
 
 def _png(img):
@@ -255,9 +263,11 @@ MIN_HIT_AREA_PX = 625 * PPU * PPU * 1.1
 
 def _tappable_image(spec, cache, units, rot, flip, pal, scene):
     """The item's sprite and hit polygon, grown a little when the drawing comes out too thin
-    or too small to tap comfortably at the default zoom."""
+    or too small to tap comfortably at the default zoom; None when no size makes it fair."""
     from PIL import ImageFilter
-    for grow in (1.0, 1.15, 1.3, 1.5):
+    # A thin drawing laid at a slant loses its solid core first: try it upright before giving up.
+    tries = [(g, rot) for g in (1.0, 1.15, 1.3, 1.5)] + ([(g, 0.0) for g in (1.0, 1.3, 1.5)] if rot else [])
+    for grow, rot in tries:
         img = _item_image(spec, cache, units * grow, rot, flip, pal)
         poly = sprite.trace_polygon(img)
         polymask = sprite.rasterise_polygon(poly, img.size)
@@ -266,7 +276,7 @@ def _tappable_image(spec, cache, units, rot, flip, pal, scene):
         inside = float((polymask & m).sum()) / max(1, int(polymask.sum()))
         if core.any() and sprite.polygon_area(poly) >= MIN_HIT_AREA_PX and inside >= 0.76:
             return img, poly, polymask
-    raise BuildError("%s: %r is too thin to tap or too open for a fair hit area; use it as decor" % (scene, spec["name"]))
+    return None
 
 
 def _surfaces(recipe, placed_furniture):
@@ -285,7 +295,9 @@ def _choose_surface(rnd, surfaces, place, h_units):
     cands = [s for s in surfaces if s["kind"] in kinds and (s["kind"] != "line" or s["gap"] >= h_units * 0.9)]
     if not cands:
         return None
-    weights = [max(1.0, (s["x1"] - s["x0"])) * (1.6 if s["kind"] == "line" else 1.0) for s in cands]
+    # Surfaces first: a scene reads as lived in when things sit on its furniture, and the open
+    # floor takes the rest.
+    weights = [max(1.0, (s["x1"] - s["x0"])) * (2.4 if s["kind"] == "line" else 0.7) for s in cands]
     return rnd.choices(cands, weights)[0]
 
 
@@ -387,6 +399,8 @@ def build_scene(args):
         place = spec["place"]
         pin = pins.get(n)
         best = None
+        img = None
+        tappable = False
         for attempt in range(220):
             if pin:
                 rot = pin.get("rot", 0)
@@ -401,9 +415,15 @@ def build_scene(args):
                 # Decor is never tapped: no polygon, no size check.
                 img = _item_image(spec, cache, units, round(rot, 1), flip, pal)
                 polymask_grown = poly = None
-            elif attempt % 40 == 0 or pin:
-                img, poly, polymask = _tappable_image(spec, cache, units * (0.92 if attempt >= 120 else 1.0),
-                                                      round(rot, 1), flip, pal, name)
+            elif attempt % 40 == 0 or pin or img is None:
+                made = _tappable_image(spec, cache, units * (0.92 if attempt >= 120 else 1.0), round(rot, 1), flip, pal, name)
+                if made is None:
+                    img = None  # this rotation leaves no solid core: draw another one
+                    if pin:
+                        break
+                    continue
+                img, poly, polymask = made
+                tappable = True
                 # a little breathing room between items of one level
                 polymask_grown = np.asarray(Image.fromarray(polymask.astype(np.uint8) * 255).filter(
                     __import__("PIL.ImageFilter", fromlist=["MaxFilter"]).MaxFilter(5))) > 0
@@ -418,6 +438,7 @@ def build_scene(args):
                     continue
                 x_u, y_u, depth = _candidate_pos(rnd, s, w_u, h_u)
             p = Piece("item" if kind == "item" else "clutter", n, img, round(x_u * PPU), round(y_u * PPU), depth, placer.seq + 1)
+            p.surface_kind = None if pin else s["kind"]
             p.group = g
             p.poly = poly
             p.polymask = polymask_grown
@@ -428,6 +449,8 @@ def build_scene(args):
                 break
             if best and attempt >= 24:
                 break
+        if best is None and kind == "item" and not tappable:
+            raise BuildError("%s: %r is too thin to tap or too open for a fair hit area; use it as decor" % (name, n))
         if best is None:
             raise BuildError("%s: no fair place for %r (surfaces too crowded)" % (name, n))
         p = best[1]
@@ -451,7 +474,7 @@ def _clutter_fits(placer, p):
                 c[ov[0]] |= ov[1]
                 if c.sum() > MAX_COVER * q.area:
                     return None
-    return placer.rnd.random()
+    return placer.rnd.random() * 0.3 - placer.crowding(p)
 
 
 def _view_h(svg):

@@ -335,9 +335,9 @@ def car_side(w, h, pal):
     return svg_doc(w, h, "".join(s)), [{"y": h * 0.32, "x0": w * 0.36, "x1": w * 0.6, "gap": 60}]
 
 
-def shelf_unit(w, h, pal, shelves=3):
-    """Open metal shelving (garage)."""
-    c = pal.get("metal", "#7d8489")
+def shelf_unit(w, h, pal, shelves=3, color=None):
+    """Open shelving: metal in a garage, or wood for a potting stand (color)."""
+    c = color or pal.get("metal", "#7d8489")
     s = [rect(0, 0, 8, h, c, 1), rect(w - 8, 0, 8, h, c, 1)]
     surfaces = []
     for i in range(shelves):
@@ -348,12 +348,92 @@ def shelf_unit(w, h, pal, shelves=3):
     return svg_doc(w, h, "".join(s)), surfaces
 
 
+def tree(w, h, pal, seed=0, swing=True):
+    """A garden tree filling the upper picture: trunk, a broad crown of leaf clusters and a
+    plank swing on two ropes from its lowest bough. The swing seat is a surface."""
+    rnd = random.Random(seed)
+    bark = pal.get("bark", "#6d5440")
+    leaf = pal.get("leaf", "#6f9464")
+    tx = w * 0.3
+    s = ['<path d="M%g %g C%g %g %g %g %g %g L%g %g C%g %g %g %g %g %g Z" fill="%s" stroke="%s" stroke-width="2"/>' % (
+        tx - 34, h, tx - 20, h * 0.7, tx - 26, h * 0.45, tx - 14, h * 0.3, tx + 18, h * 0.3,
+        tx + 22, h * 0.5, tx + 16, h * 0.75, tx + 40, h, bark, OUT)]
+    bough_y = h * 0.36
+    s.append('<path d="M%g %g Q%g %g %g %g l0 12 Q%g %g %g %g Z" fill="%s" stroke="%s" stroke-width="1.8"/>' % (
+        tx, bough_y + 10, w * 0.6, bough_y - 16, w * 0.95, bough_y - 6, w * 0.6, bough_y, tx, bough_y + 26, shade(bark, 1.05), OUT))
+    for k in range(4):
+        s.append('<path d="M%g %g q%g %g %g %g" stroke="%s" stroke-width="1.2" fill="none" opacity="0.5"/>' % (
+            tx - 10 + k * 7, h * 0.95, rnd.uniform(-8, 8), -h * 0.2, rnd.uniform(-4, 4), -h * 0.45, shade(bark, 0.6)))
+    blobs = []
+    for _ in range(24):
+        cx = rnd.uniform(w * 0.02, w * 0.98)
+        cy = rnd.uniform(h * 0.02, h * 0.3) + abs(cx - w * 0.4) * 0.05
+        blobs.append((cx, cy, rnd.uniform(w * 0.09, w * 0.16)))
+    for cx, cy, r in sorted(blobs, key=lambda b: b[1]):
+        s.append('<circle cx="%g" cy="%g" r="%g" fill="%s" stroke="%s" stroke-width="1.6"/>' % (
+            cx, cy, r, shade(leaf, rnd.uniform(0.82, 1.08)), OUT))
+    for _ in range(30):
+        cx, cy = rnd.uniform(w * 0.05, w * 0.95), rnd.uniform(h * 0.03, h * 0.3)
+        s.append('<path d="M%g %g q6 -8 12 0" stroke="%s" stroke-width="1.4" fill="none" opacity="0.55"/>' % (
+            cx, cy, shade(leaf, 1.3)))
+    surfaces = []
+    if swing:
+        sx0, sx1 = w * 0.58, w * 0.9
+        seat = h * 0.72
+        for x in (sx0 + 8, sx1 - 8):
+            s.append('<line x1="%g" y1="%g" x2="%g" y2="%g" stroke="#c8b48a" stroke-width="3"/>' % (x, bough_y - 2, x, seat))
+        s.append(rect(sx0, seat, sx1 - sx0, 12, shade(pal["wood"], 1.05), 2))
+        surfaces.append({"y": seat + 1, "x0": sx0 + 6, "x1": sx1 - 6, "gap": 110})
+    return svg_doc(w, h, "".join(s)), surfaces
+
+
+def balcony(w, h, pal, color=None):
+    """A stone balcony slab on two brackets: the floor items stand on."""
+    c = color or "#d8d0c0"
+    s = [rect(0, 0, w, 12, c, 1, sw=1.6)]
+    for x in (w * 0.15, w * 0.85 - 12):
+        s.append('<path d="M%g 12 h12 v6 q0 %g -12 %g z" fill="%s" stroke="%s" stroke-width="1.4"/>' % (x, h - 18, h - 12, shade(c, 0.85), OUT))
+    return svg_doc(w, h, "".join(s)), [{"y": 1, "x0": 8, "x1": w - 8, "gap": 100}]
+
+
+def railing(w, h, pal, color=None):
+    """Iron railing drawn in front of what stands on a balcony: thin bars that hide a little."""
+    c = color or "#3b3a3a"
+    s = [rect(0, 0, w, 6, c, 2, sw=1.2), rect(0, h - 6, w, 6, c, 2, sw=1.2)]
+    x = 6
+    while x < w - 4:
+        s.append(rect(x, 6, 3.5, h - 12, c, 0, sw=0.6))
+        x += 26
+    return svg_doc(w, h, "".join(s)), []
+
+
+def awning(w, h, pal, color=None):
+    """A striped shop awning with a scalloped edge."""
+    c = color or "#b65a4a"
+    n = max(3, int(w // 28))
+    sw_ = w / n
+    s = []
+    for i in range(n):
+        s.append('<path d="M%g 0 h%g l%g %g q%g %g %g 0 z" fill="%s" stroke="%s" stroke-width="1.2"/>' % (
+            i * sw_, sw_, 0, h - 10, -sw_ / 2, 14, -sw_, c if i % 2 == 0 else "#efe6d2", OUT))
+    s.append(rect(-2, -2, w + 4, 8, shade(c, 0.7), 2, sw=1.4))
+    return svg_doc(w, h, "".join(s)), []
+
+
+def flower_box(w, h, pal, color=None):
+    """A window box: a wooden trough whose rim items can sit on."""
+    c = color or pal.get("wood", "#8a6b4a")
+    s = [rect(0, 0, w, h, c, 3, sw=1.6), rect(-3, 0, w + 6, 6, shade(c, 1.15), 2, sw=1.2)]
+    return svg_doc(w, h, "".join(s)), [{"y": 1, "x0": 6, "x1": w - 6, "gap": 90}]
+
+
 FURNITURE = {
     "counter": counter, "wall_shelf": wall_shelf, "table": table, "desk": desk, "bookcase": bookcase,
     "bed": bed, "cabinet": cabinet, "wardrobe": wardrobe, "fridge": fridge, "stove": stove, "chair": chair,
     "armchair": armchair, "workbench": workbench, "pegboard": pegboard, "crate": crate, "bench": bench,
     "bunk": bunk, "sea_chest": sea_chest, "fence": fence, "shed": shed, "lamp_post": lamp_post, "bin": bin_can,
-    "rug": rug, "car": car_side, "shelf_unit": shelf_unit,
+    "rug": rug, "car": car_side, "shelf_unit": shelf_unit, "tree": tree, "balcony": balcony, "railing": railing,
+    "awning": awning, "flower_box": flower_box,
 }
 
 

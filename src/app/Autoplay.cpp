@@ -1,0 +1,326 @@
+#include "app/Autoplay.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "core/GlobalGameData.h"
+#include "platform/App.h"
+#include "platform/Log.h"
+#include "platform/scene2d/PolygonCollider2D.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Selectable.h"
+#include "rules/BoosterHintBtn.h"
+#include "rules/HOGamePlayController.h"
+#include "rules/LevelScreenRig.h"
+#include "scene/HOGameItems.h"
+#include "scene/HOGameSceneManager.h"
+#include "scene/SceneComponents.h"
+
+namespace seekwell {
+
+using korvix::GlobalGameData;
+using korvix::HOGamePlayController;
+using korvix::HOGameSceneManager;
+using platform::Vec2;
+using Result = HOGamePlayController::FinishResults;
+
+std::string AutoplayLevelReport::Json() const {
+  nlohmann::ordered_json j;
+  j["level"] = level;
+  j["scene"] = scene;
+  j["mode"] = mode;
+  j["result"] = result;
+  j["stars"] = stars;
+  j["timeLeft"] = timeLeft;
+  j["mistakes"] = mistakes;
+  j["hintsUsed"] = hintsUsed;
+  j["coins"] = coins;
+  return j.dump();
+}
+
+namespace {
+
+// The bot's side of the in-level screens: it answers each offer by its plan.
+struct BotScreens : korvix::ILevelScreens {
+  std::function<void(PauseBtn)> pause;
+  std::function<void(AddTimeBtn)> addTime;
+  std::function<void(BombBtn)> bomb;
+  std::function<void()> refillHidden;
+  void CheckTimerVisibility() override {}
+  void StartPauseScreenShow(std::function<void(PauseBtn)> cb) override { pause = std::move(cb); }
+  void AddTimeScreenShow(std::function<void(AddTimeBtn)> cb) override { addTime = std::move(cb); }
+  void AddTimeScreenHide(std::function<void()> done) override {
+    addTime = nullptr;
+    if (done) done();
+  }
+  void BombScreenShow(std::function<void(BombBtn)> cb) override { bomb = std::move(cb); }
+  void BombScreenHide(std::function<void()> done) override {
+    bomb = nullptr;
+    if (done) done();
+  }
+  void LifeRefillScreenShowHints(std::function<void()> hidden) override { refillHidden = std::move(hidden); }
+  bool StartOrFinishScreenShowing() const override { return false; }
+};
+
+// Rescue adverts the bot "watches" at once.
+struct BotAds : korvix::ILevelAds {
+  void ShowAd(const std::string& placement, std::function<void(Result)> cb) override {
+    platform::Log::Info("[Autoplay] watches the advert " + placement);
+    if (cb) cb(Result::Watched);
+  }
+};
+
+class AutoplayBot : public platform::ComponentT<AutoplayBot> {
+ public:
+  AutoplayOptions opt;
+  std::function<void(const AutoplayLevelReport&)> onLevel;
+  std::function<void()> onDone;
+  korvix::LevelScreenRig rig;
+  BotScreens screens;
+  BotAds ads;
+  std::mt19937_64 rng;
+
+  void Begin() {
+    rng.seed(opt.seed);
+    rig = korvix::BuildLevelScreen(*gameObject()->world());
+    rig.controller->SetScreens(&screens);
+    rig.controller->SetAds(&ads);
+    StartTask(run(), "autoplay");
+  }
+
+ private:
+  double Uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); }
+  bool Chance(double p) { return Uniform(0, 1) < p; }
+
+  AutoplayPlan choosePlan(korvix::ModeTypes mode, bool timed) {
+    if (opt.plan) return *opt.plan;
+    const double r = Uniform(0, 1);
+    if (r < 0.62 || !timed) return AutoplayPlan::Win;
+    if (r < 0.74) return mode == korvix::ModeTypes::bomb ? AutoplayPlan::BombOut : AutoplayPlan::TimeOut;
+    if (r < 0.82) return AutoplayPlan::TimeOut;
+    if (r < 0.94) return AutoplayPlan::Rescue;
+    return AutoplayPlan::PauseRestart;
+  }
+
+  // A tap through the input, as a finger would: press this frame, release the next.
+  platform::Task tap(Vec2 at) {
+    auto& in = app().input();
+    in.PushDown(7, at);
+    co_await platform::NextFrame();
+    in.PushUp(7, at);
+    co_await platform::NextFrame();
+  }
+
+  static Vec2 CentreOf(platform::GameObject* o) {
+    auto* rt = o ? o->GetComponent<platform::RectTransform>() : nullptr;
+    return rt ? rt->ScreenRect().Center() : Vec2{};
+  }
+
+  // A screen point where a press reaches a wanted item, or nothing.
+  std::optional<Vec2> itemPoint(HOGameSceneManager* mgr) {
+    auto* es = platform::EventSystem::Current(*gameObject()->world());
+    auto* cam = rig.camera;
+    if (!es || !cam || !mgr) return std::nullopt;
+    std::vector<korvix::HOGameHiddenItem*> wanted;
+    for (auto& h : mgr->ActiveItemsInSearch())
+      if (auto* it = h.Get(); it && !it->IsFounded && !it->IsClosed() && it->IsSearchEnabled()) wanted.push_back(it);
+    std::shuffle(wanted.begin(), wanted.end(), rng);
+    for (auto* it : wanted) {
+      auto* col = it->gameObject()->GetComponent<platform::PolygonCollider2D>();
+      if (!col) continue;
+      const platform::Rect b = col->Bounds();
+      for (int gy = 1; gy < 6; ++gy)
+        for (int gx = 1; gx < 6; ++gx) {
+          const Vec2 w{b.x + b.w * gx / 6.f, b.y + b.h * gy / 6.f};
+          if (!col->OverlapPoint(w)) continue;
+          const auto s3 = cam->WorldToScreenPoint({w.x, w.y, 0});
+          const Vec2 s{s3.x, s3.y};
+          auto hit = es->Raycast(s);
+          if (hit.object == it->gameObject()) return s;
+        }
+    }
+    return std::nullopt;
+  }
+
+  // A screen point on the bare picture (a wrong tap), or nothing.
+  std::optional<Vec2> mistakePoint() {
+    auto* es = platform::EventSystem::Current(*gameObject()->world());
+    if (!es) return std::nullopt;
+    const platform::Rect px = rig.camera->PixelRect();
+    for (int i = 0; i < 30; ++i) {
+      const Vec2 s{static_cast<float>(Uniform(px.x + 4, px.xMax() - 4)), static_cast<float>(Uniform(px.y + 4, px.yMax() - 4))};
+      auto hit = es->Raycast(s);
+      if (hit && !hit.isUI && hit.object->GetComponent<korvix::HOGameBackground>()) return s;
+    }
+    return std::nullopt;
+  }
+
+  platform::Task run() {
+    auto inited = std::make_shared<bool>(false);
+    GlobalGameData::Init([inited] { *inited = true; });
+    while (!*inited) co_await platform::NextFrame();
+    GlobalGameData::CurrentGameState = GlobalGameData::GameStates::Other;
+    for (int i = 0; i < opt.levels; ++i) {
+      const int level = opt.firstLevel + i;
+      co_await playLevel(level);
+    }
+    if (onDone) onDone();
+    app().Quit(0);
+  }
+
+  platform::Task playLevel(int level) {
+    auto* ctrl = rig.controller;
+    GlobalGameData::SetLevel(level);
+    // SetLevel skips an unchanged level number; the record is taken afresh all the same.
+    GlobalGameData::SetLevelDifficulty(korvix::LevelSettings::GetLevel(level));
+    auto unloaded = std::make_shared<bool>(false);
+    ctrl->UnloadUnUsed([unloaded] { *unloaded = true; });
+    while (!*unloaded) co_await platform::NextFrame();
+    auto ready = std::make_shared<bool>(false);
+    ctrl->Init(false, [ready] { *ready = true; });
+    while (!*ready) co_await platform::NextFrame();
+    auto diff = GlobalGameData::LevelDifficulty();
+    const bool timed = !GlobalGameData::IsInfiniteTimeMode();
+    const auto mode = diff ? diff->GetMode() : korvix::ModeTypes::standart;
+    AutoplayPlan plan = choosePlan(mode, timed);
+    if ((plan == AutoplayPlan::TimeOut || plan == AutoplayPlan::Rescue) && !timed && mode != korvix::ModeTypes::bomb)
+      plan = AutoplayPlan::Win;
+    if (plan == AutoplayPlan::BombOut && mode != korvix::ModeTypes::bomb) plan = AutoplayPlan::TimeOut;
+
+    auto result = std::make_shared<std::optional<Result>>();
+    ctrl->StartGame([result](Result r) {
+      if (!*result) *result = r;
+    });
+    const int coinsBefore = GlobalGameData::CoinsCount();
+    bool rescued = false, paused = false;
+    const double start = app().Time();
+    double nextAction = start + Uniform(0.4, 0.9);
+    const bool useHints = Chance(0.5);
+    while (!*result) {
+      co_await platform::NextFrame();
+      if (*result) break;
+      if (app().Time() - start > opt.levelTimeLimit) {
+        std::string left;
+        if (auto* m = ctrl->HogManager())
+          for (auto& h : m->ActiveItemsInSearch())
+            if (auto* it = h.Get(); it && !it->IsFounded) {
+              const auto s3 = rig.camera->WorldToScreenPoint(it->CenteredWorldPos());
+              left += fmt::format(" {}@({:.0f},{:.0f})", it->itemName, s3.x, s3.y);
+            }
+        platform::Log::Warn(fmt::format("[Autoplay] level {} takes too long; the bot leaves it; left:{}", level, left));
+        break;
+      }
+      // Offers first.
+      if (screens.addTime) {
+        auto cb = screens.addTime;
+        const bool take = plan == AutoplayPlan::Rescue && !rescued;
+        rescued = rescued || take;
+        if (take) plan = AutoplayPlan::Win;
+        cb(take ? BotScreens::AddTimeBtn::AdsBtn : BotScreens::AddTimeBtn::CloseBtn);
+        continue;
+      }
+      if (screens.bomb) {
+        auto cb = screens.bomb;
+        screens.bomb = nullptr;
+        const bool take = plan == AutoplayPlan::Rescue && !rescued;
+        rescued = rescued || take;
+        if (take) plan = AutoplayPlan::Win;
+        cb(take ? BotScreens::BombBtn::AdBtn : BotScreens::BombBtn::CloseBtn);
+        continue;
+      }
+      if (screens.refillHidden) {
+        auto cb = std::move(screens.refillHidden);
+        screens.refillHidden = nullptr;
+        cb();
+        continue;
+      }
+      if (screens.pause) {
+        auto cb = std::move(screens.pause);
+        screens.pause = nullptr;
+        cb(plan == AutoplayPlan::PauseRestart ? BotScreens::PauseBtn::Restart : BotScreens::PauseBtn::Play);
+        continue;
+      }
+      if (ctrl->State() != HOGamePlayController::LevelState::Playing || app().Time() < nextAction) continue;
+      nextAction = app().Time() + Uniform(0.35, 0.9);
+
+      if (plan == AutoplayPlan::PauseRestart && app().Time() - start > 2.0 && !paused) {
+        paused = true;
+        const Vec2 at = CentreOf(rig.pauseBtn->gameObject());
+        co_await tap(at);
+        continue;
+      }
+      if (plan == AutoplayPlan::BombOut || (plan == AutoplayPlan::Rescue && mode == korvix::ModeTypes::bomb)) {
+        continue;  // idle until the bomb goes off
+      }
+      if (plan == AutoplayPlan::TimeOut || plan == AutoplayPlan::Rescue) {
+        const std::optional<Vec2> p = mistakePoint();
+        if (p) {
+          const Vec2 at = *p;
+          co_await tap(at);
+        }
+        continue;
+      }
+      // Win: mostly finds, a mistake now and then, a hint now and then.
+      const double r = Uniform(0, 1);
+      if (r < 0.12) {
+        const std::optional<Vec2> p = mistakePoint();
+        if (p) {
+          const Vec2 at = *p;
+          co_await tap(at);
+          continue;
+        }
+      }
+      if (useHints && r > 0.92 && ctrl->HintsShown() < 2 && rig.hintBtn->IsInteractable()) {
+        const Vec2 at = CentreOf(rig.hintBtn->gameObject());
+        co_await tap(at);
+        continue;
+      }
+      const std::optional<Vec2> p = itemPoint(ctrl->HogManager());
+      if (p) {
+        const Vec2 at = *p;
+        co_await tap(at);
+      } else if (rig.hintBtn->IsInteractable() && !ctrl->HintRunning()) {
+        const Vec2 at = CentreOf(rig.hintBtn->gameObject());  // nothing in sight: ask for a hint
+        co_await tap(at);
+      }
+    }
+
+    AutoplayLevelReport rep;
+    rep.level = level;
+    rep.scene = diff ? diff->GetSceneName() : "";
+    rep.mode = korvix::ModeName(mode);
+    rep.result = *result ? HOGamePlayController::FinishResultName(**result) : "None";
+    rep.stars = GlobalGameData::StarsScore();
+    rep.timeLeft = GlobalGameData::Timer();
+    rep.mistakes = ctrl->MissClickCnt();
+    rep.hintsUsed = ctrl->HintsShown();
+    if (*result == Result::Success) {
+      GlobalGameData::curRewardData = GlobalGameData::CalculateRewardData();
+      GlobalGameData::GetReward(false);
+      GlobalGameData::SaveDataFinishScreen();
+    }
+    rep.coins = GlobalGameData::CoinsCount() - coinsBefore;
+    if (onLevel) onLevel(rep);
+  }
+};
+
+}  // namespace
+
+void StartAutoplay(platform::App& app, const AutoplayOptions& options,
+                   std::function<void(const AutoplayLevelReport&)> onLevel, std::function<void()> onDone) {
+  korvix::RegisterSceneComponents();
+  auto* obj = app.world().CreateObject("AutoplayBot");
+  auto* bot = obj->AddComponent<AutoplayBot>();
+  bot->opt = options;
+  bot->onLevel = std::move(onLevel);
+  bot->onDone = std::move(onDone);
+  bot->Begin();
+}
+
+}  // namespace seekwell

@@ -1,0 +1,49 @@
+#pragma once
+// The autoplay bot: plays levels of the shipped content through the real input path (taps at
+// the wanted items' screen positions, on the hint and pause buttons), with some mistakes, a
+// hint now and then, and sometimes letting the time run out, and reports one JSON line per
+// level. It drives the level controller directly: load level N, play, take the result, on to
+// level N + 1.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace platform {
+class App;
+}
+
+namespace seekwell {
+
+// What the bot sets out to do in a level (chosen at random per level unless forced).
+enum class AutoplayPlan {
+  Win,           // find everything (with a few mistakes and hints)
+  TimeOut,       // let the timer run out (by idling and mistakes) and decline the offer
+  BombOut,       // let the bomb go off and decline the offer (bomb levels)
+  Rescue,        // let time or the bomb run out once, take the rescue advert, then win
+  PauseRestart,  // pause and choose Restart
+};
+
+struct AutoplayOptions {
+  int levels = 1;
+  int firstLevel = 1;
+  uint64_t seed = 1;
+  std::optional<AutoplayPlan> plan;  // forced plan for every level
+  // Game seconds a level may take before the bot gives up on it (reported as it stands).
+  double levelTimeLimit = 900;
+};
+
+struct AutoplayLevelReport {
+  int level = 0;
+  std::string scene, mode, result;
+  int stars = 0, timeLeft = 0, mistakes = 0, hintsUsed = 0, coins = 0;
+  std::string Json() const;
+};
+
+// Sets the bot up in `app` (which must have its Services): the store is initialised, then
+// levels are played one after the other; `onLevel` gets each level's report and `onDone`
+// runs after the last one (the app is asked to quit then).
+void StartAutoplay(platform::App& app, const AutoplayOptions& options,
+                   std::function<void(const AutoplayLevelReport&)> onLevel, std::function<void()> onDone = nullptr);
+
+}  // namespace seekwell

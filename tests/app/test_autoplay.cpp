@@ -1,0 +1,148 @@
+// The autoplay bot on shipped content: a level of each mode played to each of its results
+// through real taps, and the bot's report lines.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <vector>
+
+#include "TestApp.h"
+#include "app/Autoplay.h"
+#include "app/CommandLine.h"
+#include "content/TJ.h"
+#include "core/CoreRandom.h"
+#include "core/GlobalGameData.h"
+#include "platform/Services.h"
+#include "scene/HOGameCam.h"
+#include "scene/HOGameSceneManager.h"
+#include "scene/SceneFeedback.h"
+
+using seekwell::AutoplayLevelReport;
+using seekwell::AutoplayOptions;
+using seekwell::AutoplayPlan;
+
+namespace {
+
+struct BotRun {
+  std::vector<AutoplayLevelReport> reports;
+  bool done = false;
+};
+
+void ResetGame() {
+  korvix::GlobalGameData::ResetForTests();
+  korvix::HOGameSceneManager::ResetStatics();
+  korvix::HOGameCam::ResetStatics();
+  korvix::SceneFeedback::Reset();
+  korvix::TJ::Reset();
+  korvix::SetRandomRangeForTests(nullptr);
+}
+
+BotRun Play(AutoplayOptions opt) {
+  ResetGame();
+  BotRun run;
+  {
+    testing_support::TestApp t(1.0 / 60.0, 1280, 720);
+    platform::ServicesConfig cfg;
+    cfg.dataDir = SEEKWELL_DATA_DIR;
+    cfg.seed = opt.seed;
+    cfg.fixedSeed = true;
+    platform::Services services(cfg, std::make_unique<platform::ManualClock>());
+    seekwell::StartAutoplay(
+        *t.app, opt, [&](const AutoplayLevelReport& r) { run.reports.push_back(r); }, [&] { run.done = true; });
+    for (int i = 0; i < 60 * 60 * 10 && !run.done; ++i) t.app->Step();
+    t.world().DestroyAll();
+  }
+  ResetGame();
+  return run;
+}
+
+struct Case {
+  int level;
+  const char* mode;
+  AutoplayPlan plan;
+  const char* result;
+};
+
+class AutoplayResults : public ::testing::TestWithParam<Case> {};
+
+TEST_P(AutoplayResults, ShippedLevelEndsAsPlanned) {
+  const Case& c = GetParam();
+  AutoplayOptions opt;
+  opt.firstLevel = c.level;
+  opt.seed = 5;
+  opt.plan = c.plan;
+  opt.levelTimeLimit = 400;
+  BotRun run = Play(opt);
+  ASSERT_TRUE(run.done);
+  ASSERT_EQ(run.reports.size(), 1u);
+  const auto& r = run.reports[0];
+  EXPECT_EQ(r.level, c.level);
+  EXPECT_EQ(r.mode, c.mode);
+  EXPECT_EQ(r.result, c.result);
+  if (r.result == std::string("Success")) {
+    EXPECT_GT(r.stars, 0);
+    EXPECT_GT(r.coins, 0);
+  } else {
+    EXPECT_EQ(r.coins, 0);
+  }
+  if (c.plan == AutoplayPlan::TimeOut) {
+    EXPECT_EQ(r.timeLeft, 0);
+    EXPECT_GT(r.mistakes, 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryModeEveryResult, AutoplayResults,
+    ::testing::Values(Case{7, "standart", AutoplayPlan::Win, "Success"},
+                      Case{7, "standart", AutoplayPlan::TimeOut, "RestartByTime"},
+                      Case{7, "standart", AutoplayPlan::PauseRestart, "RestartByPause"},
+                      Case{7, "standart", AutoplayPlan::Rescue, "Success"},
+                      Case{14, "silhouette", AutoplayPlan::Win, "Success"},
+                      Case{14, "silhouette", AutoplayPlan::TimeOut, "RestartByTime"},
+                      Case{14, "silhouette", AutoplayPlan::PauseRestart, "RestartByPause"},
+                      Case{9, "bomb", AutoplayPlan::Win, "Success"},
+                      Case{9, "bomb", AutoplayPlan::BombOut, "RestartByBomb"},
+                      Case{9, "bomb", AutoplayPlan::Rescue, "Success"},
+                      Case{9, "bomb", AutoplayPlan::PauseRestart, "RestartByPause"}));
+
+TEST(Autoplay, ReportsOneJsonLinePerLevelAndRepeatsWithTheSameSeed) {
+  AutoplayOptions opt;
+  opt.levels = 2;
+  opt.firstLevel = 2;
+  opt.seed = 42;
+  opt.plan = AutoplayPlan::Win;
+  BotRun a = Play(opt);
+  BotRun b = Play(opt);
+  ASSERT_EQ(a.reports.size(), 2u);
+  ASSERT_EQ(b.reports.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(a.reports[i].Json(), b.reports[i].Json());
+    auto j = nlohmann::json::parse(a.reports[i].Json());
+    for (const char* key : {"level", "scene", "mode", "result", "stars", "timeLeft", "mistakes", "hintsUsed", "coins"})
+      EXPECT_TRUE(j.contains(key)) << key;
+    EXPECT_EQ(j["level"], 2 + static_cast<int>(i));
+  }
+}
+
+TEST(Autoplay, CommandLineTakesAnOptionalLevelCount) {
+  struct C {
+    std::vector<std::string> args;
+    bool ok;
+    int levels;
+  } cases[] = {{{"--autoplay"}, true, 1},
+               {{"--autoplay", "5"}, true, 5},
+               {{"--autoplay=12"}, true, 12},
+               {{"--autoplay", "--headless"}, true, 1},
+               {{"--autoplay", "0"}, false, 0},
+               {{"--autoplay=many"}, false, 0}};
+  for (auto& c : cases) {
+    auto r = seekwell::ParseCommandLine(c.args, ".");
+    EXPECT_EQ(r.ok, c.ok) << c.args.back();
+    if (r.ok) {
+      EXPECT_TRUE(r.options.autoplay);
+      EXPECT_EQ(r.options.autoplayLevels, c.levels);
+    }
+  }
+}
+
+}  // namespace

@@ -144,6 +144,7 @@ LifeHintsShopElement* BuildShopCard(const UiArt& art, GameObject* panel, int ite
     auto* ad = kit::MakeButton(art, card, "AdBtn", "green", L("key_liferefill_ad_btn"), {0.5f, 0}, {0, 150}, {270, 84},
                                "icon_play");
     e->adBtn = MakeHandle(ad);
+    ad->gameObject()->SetActive(false);  // until the element finds the publisher's adverts ready
   }
   auto* buy = kit::MakeButton(art, card, "BuyBtn", "orange", "", {0.5f, 0}, {0, 58}, {270, 88}, "icon_coin");
   e->buyBtn = MakeHandle(buy);

@@ -11,6 +11,7 @@
 #include "app/Autoplay.h"
 #include "app/CommandLine.h"
 #include "app/Demo.h"
+#include "app/MainScene.h"
 #include "scene/SceneComponents.h"
 #include "scene/SceneDemo.h"
 #include "platform/App.h"
@@ -115,6 +116,8 @@ int RunGame(int argc, char** argv) {
   if (opt.demoUi) korvix::ui::BuildUiDemo(app);
   if (opt.demoScene) korvix::BuildSceneDemo(app, *opt.demoScene);
   if (opt.demoRescue) korvix::ui::BuildRescueDemo(app, *opt.demoRescue);
+  // The game itself: scene "main" with its main loop.
+  if (!opt.autoplay && !opt.demo && !opt.demoUi && !opt.demoScene && !opt.demoRescue) korvix::BuildMainScene(app);
   int frames = opt.frames.value_or(0);
   if (!opt.frames && !opt.autoplay && (opt.screenshot || app.backend().IsHeadless())) frames = kDefaultScriptedFrames;
   if (app.backend().IsHeadless()) platform::Log::Info(fmt::format("[Seekwell] running {} headless frames", frames));

@@ -118,6 +118,7 @@ TEST(OfferScreens, FreeCoinsCreditEachWatchedAdvertAtOnceAndNothingForTheRest) {
   ASSERT_NE(card, nullptr);
   s->closebtn->interactable = true;  // as the back key would, under the card
   s->Hide();
+  ASSERT_EQ(RescueWorld::Card(), card);
   card->Finish();
   w.Settle();
   EXPECT_EQ(GlobalGameData::CoinsCount(), 450);

@@ -126,11 +126,12 @@ TEST_F(RefillTest, AdvertPacksAreCreditedOnlyForAWatchedAdvertAndCloseStaysLive)
       case AdCase::Silence: w.Seconds(6.5); break;
       case AdCase::CloseScreen:
         Screen()->closeBtn->Press();
+        ASSERT_EQ(RescueWorld::Card(), card);
         card->Finish();  // the answer comes after the screen was closed
         break;
     }
     w.Frames(2);
-    if (c.what == AdCase::Silence) card->Finish();  // far too late
+    if (c.what == AdCase::Silence && RescueWorld::Card() == card) card->Finish();  // far too late
     w.Settle();
     EXPECT_EQ(GlobalGameData::LifeCount(), c.lives);
     EXPECT_EQ(GlobalGameData::BoosterHintCount(), c.hints);

@@ -17,6 +17,7 @@
 #include "screens/BackCurtainAnimation.h"
 #include "screens/FinishScreen.h"
 #include "screens/LoadingScreens.h"
+#include "screens/RescueScreens.h"
 #include "screens/ScreenFrame.h"
 #include "screens/StartPauseScreen.h"
 #include "screens/UIManager.h"
@@ -190,18 +191,28 @@ void MainSceneLinks::StartPauseScreenShow(std::function<void(PauseBtn)> onBtnCli
       });
 }
 
+// The offers are the rescue screens of the screen manager (ui::UiLevelOfferScreens forwards
+// to it; only its offer operations are used here).
+namespace {
+ui::UiLevelOfferScreens& Offers() {
+  static ui::UiLevelOfferScreens offers;
+  return offers;
+}
+}  // namespace
+
 void MainSceneLinks::AddTimeScreenShow(std::function<void(AddTimeBtn)> onBtnClick) {
-  NoLevelScreens::Instance().AddTimeScreenShow(std::move(onBtnClick));
+  Offers().AddTimeScreenShow(std::move(onBtnClick));
 }
 void MainSceneLinks::AddTimeScreenHide(std::function<void()> hideComplete) {
-  NoLevelScreens::Instance().AddTimeScreenHide(std::move(hideComplete));
+  Offers().AddTimeScreenHide(std::move(hideComplete));
 }
 void MainSceneLinks::BombScreenShow(std::function<void(BombBtn)> onBtnClick) {
-  NoLevelScreens::Instance().BombScreenShow(std::move(onBtnClick));
+  Offers().BombScreenShow(std::move(onBtnClick));
 }
 void MainSceneLinks::BombScreenHide(std::function<void()> hideComplete) {
-  NoLevelScreens::Instance().BombScreenHide(std::move(hideComplete));
+  Offers().BombScreenHide(std::move(hideComplete));
 }
+void MainSceneLinks::OfferScreenEnableBtns(bool enable) { Offers().OfferScreenEnableBtns(enable); }
 void MainSceneLinks::LifeRefillScreenShowHints(std::function<void()> hidden) {
   ui::UIManager::LifeRefillScreenShow(ui::LifeRefillScreenPanelTypes::Hints, nullptr, std::move(hidden), true);
 }
@@ -258,6 +269,7 @@ MainSceneInfo BuildMainScene(platform::App& app) {
   info.startPause = ui::BuildStartPauseScreen(*art, frame.screens);
   info.preloader = ui::BuildPreloaderScreen(*art, frame.screens);
   info.finish = ui::BuildFinishScreen(*art, frame.screens);
+  ui::BuildRescueScreens(*art, frame);
   ui::BuildGamePrestartScreen(*art, frame.screens);
   frame.manager->startpauseScreenUI = MakeHandle(static_cast<platform::Component*>(info.startPause));
   frame.manager->preloaderScreenUI = MakeHandle(static_cast<ui::BaseScreen*>(info.preloader));
@@ -265,6 +277,7 @@ MainSceneInfo BuildMainScene(platform::App& app) {
 
   platform::GameObject* lifeLoseObj = app.world().CreateObject("LifeLoseOnFailManager", frame.root);
   auto* lifeLose = lifeLoseObj->AddComponent<LifeLoseOnFailManager>();
+  lifeLose->SetScreens(&ui::UiLifeLoseScreens::Instance());
 
   auto* links = frame.root->AddComponent<MainSceneLinks>();
   links->level = MakeHandle(rig.controller);

@@ -70,8 +70,7 @@ class MainSceneLinks : public platform::ComponentT<MainSceneLinks>,
   // IMainFlowLifeLose.
   void StartLifeLose(LifeLoseRequestTypes reqType, std::function<void(LifeLoseResultTypes)> complete) override;
 
-  // ILevelScreens (the in-level screens; the offers answer as a player who declines until
-  // their screens are in the scene).
+  // ILevelScreens (the in-level screens).
   void CheckTimerVisibility() override;
   void StartPauseScreenShow(std::function<void(PauseBtn)> onBtnClick) override;
   void AddTimeScreenShow(std::function<void(AddTimeBtn)> onBtnClick) override;
@@ -79,6 +78,7 @@ class MainSceneLinks : public platform::ComponentT<MainSceneLinks>,
   void BombScreenShow(std::function<void(BombBtn)> onBtnClick) override;
   void BombScreenHide(std::function<void()> hideComplete) override;
   void LifeRefillScreenShowHints(std::function<void()> hidden) override;
+  void OfferScreenEnableBtns(bool enable) override;
 
   void RemapReferences(const platform::CloneMap& m) override;
 

@@ -5,11 +5,14 @@
 #include "core/GlobalGameData.h"
 #include "platform/App.h"
 #include "platform/Log.h"
+#include "screens/BackCurtainAnimation.h"
 #include "shop/NivraUIManager.h"
 
 namespace korvix::ui {
 
 using platform::Ease;
+using platform::Handle;
+using platform::MakeHandle;
 
 namespace {
 UIManager* s_instance = nullptr;
@@ -211,6 +214,184 @@ bool UIManager::HandleBackKey() {
     return h->OnBackKey();
   }
   return false;
+}
+
+}  // namespace korvix::ui
+
+// --- Screens of the game flow -------------------------------------------------------------------
+
+namespace korvix::ui {
+namespace {
+
+platform::Handle<platform::Component> s_prestart;
+
+template <class I>
+I* ScreenAs(const platform::Handle<BaseScreen>& h, const char* what) {
+  auto* s = dynamic_cast<I*>(h.Get());
+  if (!s) platform::Log::Warn(std::string("[UIManager] no ") + what + " in the layout");
+  return s;
+}
+
+void ShowLives(UIManager* m, bool buttons) {
+  if (auto* p = m->lifePanel.Get()) {
+    p->Show();
+    p->EnableBtns(buttons);
+  }
+}
+
+void ShowCoins(UIManager* m, bool buttons) {
+  if (auto* p = m->coinsPanel.Get()) {
+    p->Show();
+    p->EnableBtns(buttons);
+  }
+}
+
+void HideLives(platform::Handle<LifePanel> p, bool force, bool enableButtons) {
+  if (!p) return;
+  p->Hide(force);
+  if (enableButtons) p->EnableBtns(true);
+}
+
+}  // namespace
+
+void UIManager::StartPauseScreenShow(IStartPauseScreen::ScreenType screenType,
+                                     std::function<void(IStartPauseScreen::BtnTypes)> onBtnClick) {
+  UIManager* m = s_instance;
+  auto* screen = m ? dynamic_cast<IStartPauseScreen*>(m->startpauseScreenUI.Get()) : nullptr;
+  if (!screen) {
+    platform::Log::Warn("[UIManager] no start/pause screen in the layout");
+    return;
+  }
+  ShowLives(m, true);
+  ShowCoins(m, true);
+  auto camera = m->gameCamera;
+  auto canvas = m->canvasGameUI;
+  auto lives = m->lifePanel;
+  auto coins = m->coinsPanel;
+  auto onShowDone = [camera, canvas] {
+    // The menu covers the scene: nothing of it needs drawing meanwhile.
+    if (camera) camera->SetEnabled(false);
+    if (canvas) canvas->SetEnabled(false);
+  };
+  auto onHideStart = [camera, canvas, lives, coins] {
+    if (camera) camera->SetEnabled(true);
+    if (canvas) canvas->SetEnabled(true);
+    HideLives(lives, true, true);
+    if (coins) {
+      coins->Hide(true);
+      coins->EnableBtns(true);
+    }
+  };
+  screen->Show(screenType, onShowDone, std::move(onBtnClick), onHideStart);
+}
+
+void UIManager::HideStartPauseScreenWithRestartBtn() {
+  UIManager* m = s_instance;
+  if (auto* screen = m ? dynamic_cast<IStartPauseScreen*>(m->startpauseScreenUI.Get()) : nullptr)
+    screen->HideWithRestartBtn();
+}
+
+void UIManager::FinishScreenShow(std::function<void(IFinishScreen::BtnTypes)> btnClickCallback,
+                                 std::function<void()> onStartHideCallback) {
+  UIManager* m = s_instance;
+  if (!m) return;
+  if (m->hintBtnRT) m->hintBtnRT->SetAnchoredPosition(kFinishHintBtnPos);
+  platform::Log::Info("FinishScreenShow");
+  BackCurtainAnimation::Show(nullptr);
+  auto* screen = ScreenAs<IFinishScreen>(m->finishScreenUI, "finish screen");
+  if (!screen) return;
+  Handle<UIManager> self = MakeHandle(m);
+  auto onShow = [self] {
+    if (self) {
+      ShowLives(self.Get(), true);
+      ShowCoins(self.Get(), true);
+    }
+  };
+  auto onStartHide = [onStartHideCallback = std::move(onStartHideCallback)] {
+    if (onStartHideCallback) onStartHideCallback();
+  };
+  screen->Show(onShow, std::move(btnClickCallback), onStartHide);
+}
+
+void UIManager::BombScreenShow(std::function<void(IBombScreen::BtnTypes)> onBtnClick) {
+  UIManager* m = s_instance;
+  auto* screen = m ? ScreenAs<IBombScreen>(m->bombScreenUI, "bomb screen") : nullptr;
+  if (!screen) return;
+  ShowLives(m, false);
+  screen->Show([onBtnClick = std::move(onBtnClick)](IBombScreen::BtnTypes b) {
+    if (onBtnClick) onBtnClick(b);
+  });
+}
+
+void UIManager::BombScreenHide(std::function<void()> hideComplete) {
+  UIManager* m = s_instance;
+  auto* screen = m ? ScreenAs<IBombScreen>(m->bombScreenUI, "bomb screen") : nullptr;
+  if (!screen) {
+    if (hideComplete) hideComplete();
+    return;
+  }
+  HideLives(m->lifePanel, false, true);
+  screen->Hide(std::move(hideComplete));
+}
+
+void UIManager::AddTimeScreenShow(std::function<void(IAddTimeScreen::BtnTypes)> onBtnClickCallback) {
+  UIManager* m = s_instance;
+  auto* screen = m ? ScreenAs<IAddTimeScreen>(m->addTimeScreenUI, "add time screen") : nullptr;
+  if (!screen) return;
+  ShowLives(m, false);
+  screen->Show([cb = std::move(onBtnClickCallback)](IAddTimeScreen::BtnTypes b) {
+    if (cb) cb(b);
+  });
+}
+
+void UIManager::AddTimeScreenHide(std::function<void()> hideComplete) {
+  UIManager* m = s_instance;
+  auto* screen = m ? ScreenAs<IAddTimeScreen>(m->addTimeScreenUI, "add time screen") : nullptr;
+  if (!screen) {
+    if (hideComplete) hideComplete();
+    return;
+  }
+  auto lives = m->lifePanel;
+  screen->Hide([lives, hideComplete = std::move(hideComplete)] {
+    if (hideComplete) hideComplete();
+    // The lives buttons stay as they are: whoever shows the panel next sets them.
+    HideLives(lives, false, false);
+  });
+}
+
+void UIManager::LifeLoseScreenShow(std::function<void()> onShowDone,
+                                   std::function<void(LifeLoseScreenBtnTypes)> onBtnClick) {
+  UIManager* m = s_instance;
+  auto* screen = m ? ScreenAs<ILifeLoseScreen>(m->lifeLoseScreenUI, "life lose screen") : nullptr;
+  if (!screen) return;
+  ShowLives(m, false);
+  screen->Show(std::move(onShowDone), std::move(onBtnClick));
+}
+
+void UIManager::LifeLoseScreenHide(std::function<void()> complete) {
+  UIManager* m = s_instance;
+  auto* screen = m ? ScreenAs<ILifeLoseScreen>(m->lifeLoseScreenUI, "life lose screen") : nullptr;
+  if (!screen) {
+    if (complete) complete();
+    return;
+  }
+  HideLives(m->lifePanel, false, true);
+  screen->Hide(std::move(complete));
+}
+
+void UIManager::SetGamePrestartScreen(platform::Component* overlay) { s_prestart = MakeHandle(overlay); }
+
+void UIManager::HideGamePrestartScreen(std::function<void()> complete) {
+  if (auto* overlay = dynamic_cast<IGamePrestartScreen*>(s_prestart.Get())) {
+    s_prestart.Reset();  // from here on the overlay is leaving: further calls do nothing
+    overlay->Hide(std::move(complete));
+    return;
+  }
+  if (complete) complete();
+}
+
+void UIManager::GamePrestartScreenSetProgress(float val) {
+  if (auto* overlay = dynamic_cast<IGamePrestartScreen*>(s_prestart.Get())) overlay->SetProgressValue(val);
 }
 
 }  // namespace korvix::ui

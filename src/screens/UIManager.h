@@ -67,29 +67,8 @@ class UIManager : public platform::ComponentT<UIManager> {
                                    std::function<void(LifeRefillScreenStates)> stateCallback,
                                    std::function<void()> hideCallback, bool openedByHint);
 
-  // The screens of the game flow. Each decides the panels, then shows its screen; a screen the
-  // layout lacks is logged and its callers are not left waiting where a completion is due.
-  static void StartPauseScreenShow(IStartPauseScreen::ScreenType screenType,
-                                   std::function<void(IStartPauseScreen::BtnTypes)> onBtnClick);
-  static void HideStartPauseScreenWithRestartBtn();
-  static void FinishScreenShow(std::function<void(IFinishScreen::BtnTypes)> btnClickCallback,
-                               std::function<void()> onStartHideCallback);
-  static void BombScreenShow(std::function<void(IBombScreen::BtnTypes)> onBtnClick);
-  static void BombScreenHide(std::function<void()> hideComplete);
-  static void AddTimeScreenShow(std::function<void(IAddTimeScreen::BtnTypes)> onBtnClickCallback);
-  static void AddTimeScreenHide(std::function<void()> hideComplete);
-  static void LifeLoseScreenShow(std::function<void()> onShowDone,
-                                 std::function<void(LifeLoseScreenBtnTypes)> onBtnClick);
-  static void LifeLoseScreenHide(std::function<void()> complete);
-  // The prestart overlay registers itself while it exists (null to leave).
-  static void SetGamePrestartScreen(platform::Component* overlay);
-  static void HideGamePrestartScreen(std::function<void()> complete);
-  static void GamePrestartScreenSetProgress(float val);
-
   // The back key for this frame: true when a screen took it.
   static bool HandleBackKey();
-
-  static constexpr platform::Vec2 kFinishHintBtnPos{0, 300};
 
   void Awake() override;
   void Update() override;

@@ -65,6 +65,8 @@ struct Case {
 
 class AutoplayResults : public ::testing::TestWithParam<Case> {};
 
+void PrintTo(const Case& c, std::ostream* os) { *os << "level " << c.level << " " << c.mode << " -> " << c.result; }
+
 TEST_P(AutoplayResults, ShippedLevelEndsAsPlanned) {
   const Case& c = GetParam();
   AutoplayOptions opt;
@@ -103,7 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{9, "bomb", AutoplayPlan::Win, "Success"},
                       Case{9, "bomb", AutoplayPlan::BombOut, "RestartByBomb"},
                       Case{9, "bomb", AutoplayPlan::Rescue, "Success"},
-                      Case{9, "bomb", AutoplayPlan::PauseRestart, "RestartByPause"}));
+                      Case{9, "bomb", AutoplayPlan::PauseRestart, "RestartByPause"}),
+    [](const ::testing::TestParamInfo<Case>& info) {
+      return std::string(info.param.mode) + "_" + info.param.result + "_" + std::to_string(info.index);
+    });
 
 TEST(Autoplay, ReportsOneJsonLinePerLevelAndRepeatsWithTheSameSeed) {
   AutoplayOptions opt;

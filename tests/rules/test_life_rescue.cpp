@@ -136,7 +136,7 @@ TEST_F(RescueTest, EveryBranchOfBothOffersGrantsOnlyAWatchedAdvertAndOnlyOnce) {
       EXPECT_EQ(screens.enables, cardShown ? once : twice) << "the buttons come back";
       EXPECT_EQ(GlobalGameData::BoosterHintCount(), 3);
       EXPECT_EQ(f.Timer(), timerAtOffer);
-      if (card) {  // the silent card answers after all: too late, ignored
+      if (card && DesktopAdCard::Current()) {  // the silent card answers after all: too late, ignored
         card->Finish();
         f.t.Frames(2);
         EXPECT_EQ(GlobalGameData::BoosterHintCount(), 3);

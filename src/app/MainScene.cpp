@@ -13,6 +13,7 @@
 #include "rules/LevelScreenRig.h"
 #include "rules/LifeLoseOnFailManager.h"
 #include "rules/RescueAds.h"
+#include "scene/SceneComponents.h"
 #include "screens/BackCurtainAnimation.h"
 #include "screens/FinishScreen.h"
 #include "screens/LoadingScreens.h"
@@ -53,8 +54,8 @@ void MainSceneLinks::panels(bool show, bool live) {
       lives->EnableBtns(live);
     }
   } else {
-    if (coins) coins->Hide(false);
-    if (lives) lives->Hide(false);
+    if (coins) coins->Hide(true);
+    if (lives) lives->Hide(true);
   }
 }
 
@@ -249,6 +250,8 @@ MainSceneInfo BuildMainScene(platform::App& app) {
   auto art = services ? std::make_shared<ui::UiArt>(app.renderer(), services->resources())
                       : std::make_shared<ui::UiArt>(app.renderer(), std::string("{}"), std::string());
   localization::LocalizationManager::Init();
+  // The crime-scene bundles are read into the scene's own components.
+  RegisterSceneComponents();
 
   // The level screen: camera, level UI and the controller. Its canvas draws below the main
   // canvas, so the curtain and the screens cover it.
@@ -294,6 +297,8 @@ MainSceneInfo BuildMainScene(platform::App& app) {
   // Wired now as well: the level controller is already awake in its own object.
   di->Awake();
   info.level = rig.controller;
+  info.pauseBtn = rig.pauseBtn;
+  info.camera = rig.camera;
   info.links = links;
   frame.root->SetActive(true);
   // The splash goes to the very top of the screens layer.

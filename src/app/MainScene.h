@@ -11,6 +11,11 @@
 #include "platform/Object.h"
 #include "rules/LevelHooks.h"
 
+namespace platform {
+class Button;
+class Camera;
+}  // namespace platform
+
 namespace korvix {
 
 class HOGamePlayController;
@@ -103,6 +108,8 @@ struct MainSceneInfo {
   ui::StartPauseScreen* startPause = nullptr;
   ui::FinishScreen* finish = nullptr;
   ui::PreloaderScreen* preloader = nullptr;
+  platform::Button* pauseBtn = nullptr;
+  platform::Camera* camera = nullptr;
 };
 
 // Builds scene "main" into the app's world and activates it; the main loop starts on the

@@ -99,8 +99,17 @@ void RewardCoinImg::StartFlyAnim(bool resetOnComplete, GameObject* parent, Vec3 
       if (!self) return;
       GameObject* src = self->gameObject();
       GameObject* under = parentH ? parentH.Get() : src->Parent();
-      GameObject* copy = self->app().world().Instantiate(*src, under);
-      if (auto* c = copy->GetComponent<RewardCoinImg>()) copy->world()->DestroyImmediate(c);
+      // A plain picture of the coin (a copy of the component would share its sequence).
+      GameObject* copy = self->app().world().CreateObject("CoinCopy", under);
+      auto* crt = copy->AddComponent<platform::RectTransform>();
+      if (auto* srt = src->GetComponent<platform::RectTransform>()) crt->SetSizeDelta({srt->rect().w, srt->rect().h});
+      auto* cimg = copy->AddComponent<platform::Image>();
+      if (auto* simg = src->GetComponent<platform::Image>()) {
+        cimg->sprite = simg->sprite;
+        cimg->color = simg->color;
+        cimg->color.a = 1;
+      }
+      cimg->raycastTarget = false;
       copy->SetPosition(src->Position());
       copy->SetLocalScale({1, 1});
       copies->push_back(MakeHandle(copy));

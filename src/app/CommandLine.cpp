@@ -52,6 +52,7 @@ std::string CommandLineUsage() {
          "  --demo              demo mode\n"
          "  --demo-ui           the screen framework: curtain, panels, a sample screen and popup\n"
          "  --demo-scene NAME   play the shipped crime scene NAME (kitchen, office, ...)\n"
+         "  --demo-rescue NAME  one rescue screen: addtime, bomb, lifelose, refill-lives, refill-hints, freecoins\n"
          "  --autoplay [N]      let the bot play N levels (default 1), one JSON line each on stdout\n"
          "  --ads MODE          desktop adverts: normal (a card to watch or close), never-ready, fail\n"
          "  --help              show this text\n";
@@ -114,6 +115,10 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const s
       auto v = value();
       if (!v || v->empty()) return fail(fmt::format("option {} needs a scene name", name));
       o.demoScene = *v;
+    } else if (name == "--demo-rescue") {
+      auto v = value();
+      if (!v || v->empty()) return fail(fmt::format("option {} needs a screen name", name));
+      o.demoRescue = *v;
     } else if (name == "--data" || name == "--save-dir" || name == "--screenshot") {
       auto v = value();
       if (!v || v->empty()) return fail(fmt::format("option {} needs a non-empty value", name));

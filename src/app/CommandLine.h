@@ -23,6 +23,7 @@ struct CommandLineOptions {
   bool demo = false;
   bool demoUi = false;  // the screen framework on its own, with preferences in memory
   std::optional<std::string> demoScene;  // --demo-scene NAME: a shipped crime scene to play
+  std::optional<std::string> demoRescue;  // --demo-rescue NAME: one of the failure-and-rescue screens
   bool autoplay = false;
   int autoplayLevels = 1;  // --autoplay N: levels the bot plays
   std::optional<int> level;

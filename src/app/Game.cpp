@@ -22,6 +22,7 @@
 #include "platform/Services.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/sdl/SdlBackend.h"
+#include "screens/RescueDemo.h"
 #include "screens/UiDemo.h"
 #include "shop/DesktopAdverts.h"
 #include "shop/PurchaseItems.h"
@@ -82,7 +83,7 @@ int RunGame(int argc, char** argv) {
   auto clock = std::make_unique<platform::SystemClock>();
   if (opt.now) clock->StartAt(*opt.now);
   // The UI demo plays with the store on preferences held in memory: it never touches a save.
-  platform::ServicesConfig cfg{opt.dataDir, opt.demoUi ? std::string() : saveDir, opt.seed.value_or(0),
+  platform::ServicesConfig cfg{opt.dataDir, (opt.demoUi || opt.demoRescue) ? std::string() : saveDir, opt.seed.value_or(0),
                                opt.seed.has_value()};
   platform::Services services(std::move(cfg), std::move(clock));
   // Adverts on the desktop are our own card; --ads makes them never ready or always fail.
@@ -114,8 +115,9 @@ int RunGame(int argc, char** argv) {
   if (opt.demo) BuildDemo(app);
   if (opt.demoUi) korvix::ui::BuildUiDemo(app);
   if (opt.demoScene) korvix::BuildSceneDemo(app, *opt.demoScene);
+  if (opt.demoRescue) korvix::ui::BuildRescueDemo(app, *opt.demoRescue);
   // The game itself: scene "main" with its main loop.
-  if (!opt.autoplay && !opt.demo && !opt.demoUi && !opt.demoScene) korvix::BuildMainScene(app);
+  if (!opt.autoplay && !opt.demo && !opt.demoUi && !opt.demoScene && !opt.demoRescue) korvix::BuildMainScene(app);
   int frames = opt.frames.value_or(0);
   if (!opt.frames && !opt.autoplay && (opt.screenshot || app.backend().IsHeadless())) frames = kDefaultScriptedFrames;
   if (app.backend().IsHeadless()) platform::Log::Info(fmt::format("[Seekwell] running {} headless frames", frames));

@@ -13,9 +13,13 @@
 #include "rules/LevelScreenRig.h"
 #include "rules/LifeLoseOnFailManager.h"
 #include "rules/RescueAds.h"
+#include "scene/SceneComponents.h"
 #include "screens/BackCurtainAnimation.h"
 #include "screens/FinishScreen.h"
+#include "screens/LifeLoseScreen.h"
 #include "screens/LoadingScreens.h"
+#include "screens/RescueScreens.h"
+#include "screens/RescueScreens.h"
 #include "screens/ScreenFrame.h"
 #include "screens/StartPauseScreen.h"
 #include "screens/UIManager.h"
@@ -52,8 +56,8 @@ void MainSceneLinks::panels(bool show, bool live) {
       lives->EnableBtns(live);
     }
   } else {
-    if (coins) coins->Hide(false);
-    if (lives) lives->Hide(false);
+    if (coins) coins->Hide(true);
+    if (lives) lives->Hide(true);
   }
 }
 
@@ -98,6 +102,8 @@ void MainSceneLinks::FinishScreenShow(std::function<void(FinishBtnTypes)> onBtn)
     return;
   }
   ui::UIManager::HideStageUI();
+  // The curtain closes behind the finish screen: the won scene gives way to the reward.
+  ui::BackCurtainAnimation::Show(nullptr);
   Handle<MainSceneLinks> self = MakeHandle(this);
   f->Show(
       [self] {
@@ -189,20 +195,35 @@ void MainSceneLinks::StartPauseScreenShow(std::function<void(PauseBtn)> onBtnCli
       });
 }
 
+// The offers are the rescue screens of the screen manager (ui::UiLevelOfferScreens forwards
+// to it; only its offer operations are used here).
+namespace {
+ui::UiLevelOfferScreens& Offers() {
+  static ui::UiLevelOfferScreens offers;
+  return offers;
+}
+}  // namespace
+
 void MainSceneLinks::AddTimeScreenShow(std::function<void(AddTimeBtn)> onBtnClick) {
-  NoLevelScreens::Instance().AddTimeScreenShow(std::move(onBtnClick));
+  Offers().AddTimeScreenShow(std::move(onBtnClick));
 }
 void MainSceneLinks::AddTimeScreenHide(std::function<void()> hideComplete) {
-  NoLevelScreens::Instance().AddTimeScreenHide(std::move(hideComplete));
+  Offers().AddTimeScreenHide(std::move(hideComplete));
 }
 void MainSceneLinks::BombScreenShow(std::function<void(BombBtn)> onBtnClick) {
-  NoLevelScreens::Instance().BombScreenShow(std::move(onBtnClick));
+  Offers().BombScreenShow(std::move(onBtnClick));
 }
 void MainSceneLinks::BombScreenHide(std::function<void()> hideComplete) {
-  NoLevelScreens::Instance().BombScreenHide(std::move(hideComplete));
+  Offers().BombScreenHide(std::move(hideComplete));
 }
+void MainSceneLinks::OfferScreenEnableBtns(bool enable) { Offers().OfferScreenEnableBtns(enable); }
 void MainSceneLinks::LifeRefillScreenShowHints(std::function<void()> hidden) {
   ui::UIManager::LifeRefillScreenShow(ui::LifeRefillScreenPanelTypes::Hints, nullptr, std::move(hidden), true);
+}
+
+ILevelScreens* MainSceneLinks::LevelScreens() {
+  if (offers) return offers.get();
+  return this;
 }
 
 // --- RootDI ---------------------------------------------------------------------------------
@@ -223,7 +244,7 @@ void RootDI::Awake() {
     mc->SetAds(l);
   }
   if (auto* gc = gamePlayController.Get()) {
-    gc->SetScreens(l);
+    gc->SetScreens(l ? l->LevelScreens() : nullptr);
     gc->SetAds(&AdsManagerLevelAds::Instance());
   }
 }
@@ -238,6 +259,8 @@ MainSceneInfo BuildMainScene(platform::App& app) {
   auto art = services ? std::make_shared<ui::UiArt>(app.renderer(), services->resources())
                       : std::make_shared<ui::UiArt>(app.renderer(), std::string("{}"), std::string());
   localization::LocalizationManager::Init();
+  // The crime-scene bundles are read into the scene's own components.
+  RegisterSceneComponents();
 
   // The level screen: camera, level UI and the controller. Its canvas draws below the main
   // canvas, so the curtain and the screens cover it.
@@ -255,6 +278,8 @@ MainSceneInfo BuildMainScene(platform::App& app) {
   info.startPause = ui::BuildStartPauseScreen(*art, frame.screens);
   info.preloader = ui::BuildPreloaderScreen(*art, frame.screens);
   info.finish = ui::BuildFinishScreen(*art, frame.screens);
+  ui::BuildRescueScreens(*art, frame);
+  ui::BuildRescueScreens(*art, frame);
   ui::BuildGamePrestartScreen(*art, frame.screens);
   frame.manager->startpauseScreenUI = MakeHandle(static_cast<platform::Component*>(info.startPause));
   frame.manager->preloaderScreenUI = MakeHandle(static_cast<ui::BaseScreen*>(info.preloader));
@@ -262,6 +287,8 @@ MainSceneInfo BuildMainScene(platform::App& app) {
 
   platform::GameObject* lifeLoseObj = app.world().CreateObject("LifeLoseOnFailManager", frame.root);
   auto* lifeLose = lifeLoseObj->AddComponent<LifeLoseOnFailManager>();
+  lifeLose->SetScreens(&ui::UiLifeLoseScreens::Instance());
+  lifeLose->SetScreens(&ui::UiLifeLoseScreens::Instance());
 
   auto* links = frame.root->AddComponent<MainSceneLinks>();
   links->level = MakeHandle(rig.controller);
@@ -270,6 +297,7 @@ MainSceneInfo BuildMainScene(platform::App& app) {
   links->finish = MakeHandle(info.finish);
   links->preloader = MakeHandle(info.preloader);
   links->art = art;
+  links->offers = std::make_shared<ui::UiLevelOfferScreens>(links);
 
   platform::GameObject* mcObj = app.world().CreateObject("MainController", frame.root);
   info.controller = mcObj->AddComponent<MainController>();
@@ -281,6 +309,8 @@ MainSceneInfo BuildMainScene(platform::App& app) {
   // Wired now as well: the level controller is already awake in its own object.
   di->Awake();
   info.level = rig.controller;
+  info.pauseBtn = rig.pauseBtn;
+  info.camera = rig.camera;
   info.links = links;
   frame.root->SetActive(true);
   // The splash goes to the very top of the screens layer.

@@ -11,6 +11,11 @@
 #include "platform/Object.h"
 #include "rules/LevelHooks.h"
 
+namespace platform {
+class Button;
+class Camera;
+}  // namespace platform
+
 namespace korvix {
 
 class HOGamePlayController;
@@ -22,6 +27,7 @@ class StartPauseScreen;
 class FinishScreen;
 class PreloaderScreen;
 class GamePrestartScreen;
+class UiLevelOfferScreens;
 }  // namespace ui
 
 // The screens, the level and the adverts as the main flow and the level controller ask for
@@ -39,6 +45,9 @@ class MainSceneLinks : public platform::ComponentT<MainSceneLinks>,
   platform::Handle<ui::FinishScreen> finish;
   platform::Handle<ui::PreloaderScreen> preloader;
   std::shared_ptr<ui::UiArt> art;  // the sprites of the screens are made from it
+  // The level's offers and refill screens; they hand the pause screen back to these links.
+  std::shared_ptr<ui::UiLevelOfferScreens> offers;
+  ILevelScreens* LevelScreens();
 
   // IMainFlowScreens.
   void CurtainShowNow() override;
@@ -65,8 +74,7 @@ class MainSceneLinks : public platform::ComponentT<MainSceneLinks>,
   // IMainFlowLifeLose.
   void StartLifeLose(LifeLoseRequestTypes reqType, std::function<void(LifeLoseResultTypes)> complete) override;
 
-  // ILevelScreens (the in-level screens; the offers answer as a player who declines until
-  // their screens are in the scene).
+  // ILevelScreens (the in-level screens).
   void CheckTimerVisibility() override;
   void StartPauseScreenShow(std::function<void(PauseBtn)> onBtnClick) override;
   void AddTimeScreenShow(std::function<void(AddTimeBtn)> onBtnClick) override;
@@ -74,6 +82,7 @@ class MainSceneLinks : public platform::ComponentT<MainSceneLinks>,
   void BombScreenShow(std::function<void(BombBtn)> onBtnClick) override;
   void BombScreenHide(std::function<void()> hideComplete) override;
   void LifeRefillScreenShowHints(std::function<void()> hidden) override;
+  void OfferScreenEnableBtns(bool enable) override;
 
   void RemapReferences(const platform::CloneMap& m) override;
 
@@ -103,6 +112,8 @@ struct MainSceneInfo {
   ui::StartPauseScreen* startPause = nullptr;
   ui::FinishScreen* finish = nullptr;
   ui::PreloaderScreen* preloader = nullptr;
+  platform::Button* pauseBtn = nullptr;
+  platform::Camera* camera = nullptr;
 };
 
 // Builds scene "main" into the app's world and activates it; the main loop starts on the

@@ -37,6 +37,15 @@ void BackCurtainAnimation::Awake() {
   gameObject()->SetActive(false);
 }
 
+void BackCurtainAnimation::LateUpdate() {
+  if (!mShowed || mSeq.IsActive()) return;
+  const float before = mSizeX;
+  setSizeX();
+  if (mSizeX == before) return;
+  for (auto* half : {leftRT.Get(), rightRT.Get()})
+    if (half) half->SetSizeDelta({mSizeX, half->sizeDelta().y});
+}
+
 void BackCurtainAnimation::OnDisable() {
   // Switched off with an animation under way: its callers still hear that it is over.
   mSeq.Kill();

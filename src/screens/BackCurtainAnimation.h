@@ -45,6 +45,8 @@ class BackCurtainAnimation : public platform::ComponentT<BackCurtainAnimation> {
   void doHide(std::function<void()> complete);
 
   void Awake() override;
+  // A closed curtain follows a window that changes its size.
+  void LateUpdate() override;
   void OnDisable() override;
   void OnDestroy() override;
   void RemapReferences(const platform::CloneMap& m) override {

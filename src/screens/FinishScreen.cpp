@@ -99,8 +99,17 @@ void RewardCoinImg::StartFlyAnim(bool resetOnComplete, GameObject* parent, Vec3 
       if (!self) return;
       GameObject* src = self->gameObject();
       GameObject* under = parentH ? parentH.Get() : src->Parent();
-      GameObject* copy = self->app().world().Instantiate(*src, under);
-      if (auto* c = copy->GetComponent<RewardCoinImg>()) copy->world()->DestroyImmediate(c);
+      // A plain picture of the coin (a copy of the component would share its sequence).
+      GameObject* copy = self->app().world().CreateObject("CoinCopy", under);
+      auto* crt = copy->AddComponent<platform::RectTransform>();
+      if (auto* srt = src->GetComponent<platform::RectTransform>()) crt->SetSizeDelta({srt->rect().w, srt->rect().h});
+      auto* cimg = copy->AddComponent<platform::Image>();
+      if (auto* simg = src->GetComponent<platform::Image>()) {
+        cimg->sprite = simg->sprite;
+        cimg->color = simg->color;
+        cimg->color.a = 1;
+      }
+      cimg->raycastTarget = false;
       copy->SetPosition(src->Position());
       copy->SetLocalScale({1, 1});
       copies->push_back(MakeHandle(copy));
@@ -305,6 +314,9 @@ platform::Task FinishScreen::showSequence(Handle<FinishScreen> self) {
     AudioManager::OpenAudio(AudioType::LEVEL_WIN);
     const bool offer = FinishReward::DoubleAvailable() && Nivra::AdManager::Instance().IsAdReady(kDoubleAdName);
     dbl->gameObject()->SetActive(offer);
+    // Alone, the close button takes the middle.
+    if (auto* c = self->closeBtn.Get())
+      if (auto* crt = c->gameObject()->GetComponent<platform::RectTransform>()) crt->SetAnchoredX(offer ? 230.f : 0.f);
     if (auto* t = self->doubleRewardCountText.Get()) t->SetText(std::to_string(FinishReward::DoubledTotal()));
     if (auto* coin = self->doubleCoinsImg.Get()) coin->ResetCoin();
   }
@@ -520,8 +532,8 @@ FinishScreen* BuildFinishScreen(const UiArt& art, GameObject* layer) {
                                {i == 1 ? 96.f : 76.f, i == 1 ? 96.f : 76.f});
     kit::AddImage(st, art.Get("icon_star"));
   }
-  Row stars = MakeRow(art, body, "StarsRow", -220, "icon_star", LocalizationManager::GetLoca("key_finishscreen_stars"));
-  Row timer = MakeRow(art, body, "TimerRow", -345, "icon_clock", LocalizationManager::GetLoca("key_finishscreen_time"));
+  Row stars = MakeRow(art, body, "StarsRow", -240, "icon_star", LocalizationManager::GetLoca("key_finishscreen_stars"));
+  Row timer = MakeRow(art, body, "TimerRow", -365, "icon_clock", LocalizationManager::GetLoca("key_finishscreen_time"));
 
   auto* dbl = kit::MakeButton(art, body, "DoubleRewardBtn", "green",
                               LocalizationManager::GetLoca("key_finishscreen_double_btn"), {0.5f, 0}, {-190, 70},

@@ -56,6 +56,8 @@ void GamePrestartScreen::Hide(std::function<void()> complete) {
   // From here on the flow's calls no longer reach this overlay.
   if (sPrestart == this) sPrestart = nullptr;
   mSeq.Kill();
+  // While it fades, taps go through to the start screen below.
+  if (auto* g = cg.Get()) g->blocksRaycasts = false;
   auto& tw = app().tweens();
   Handle<platform::CanvasGroup> cgh = cg;
   Handle<GamePrestartScreen> self = MakeHandle(this);

@@ -21,7 +21,14 @@
 #include "screens/CurrencyPanels.h"
 #include "screens/ScreenInterfaces.h"
 
+namespace korvix {
+enum class LifeLoseScreenBtnTypes : int32_t;  // rules/LifeLoseOnFailManager.h
+}
+
 namespace korvix::ui {
+
+enum class AddTimeScreenBtnTypes : int32_t;  // screens/AddTimeScreen.h
+enum class BombScreenBtnTypes : int32_t;     // screens/BombScreen.h
 
 class UIManager : public platform::ComponentT<UIManager> {
  public:
@@ -66,6 +73,19 @@ class UIManager : public platform::ComponentT<UIManager> {
   static void LifeRefillScreenShow(LifeRefillScreenPanelTypes type,
                                    std::function<void(LifeRefillScreenStates)> stateCallback,
                                    std::function<void()> hideCallback, bool openedByHint);
+
+  // The in-level offers and the life-loss screens (each defined beside its screen). The add
+  // time screen reports its buttons and its caller hides it; the bomb screen hides itself
+  // before it reports its close.
+  static void AddTimeScreenShow(std::function<void(AddTimeScreenBtnTypes)> onBtnClickCallback);
+  static void AddTimeScreenHide(std::function<void()> hideComplete);
+  static void BombScreenShow(std::function<void(BombScreenBtnTypes)> onBtnClick);
+  static void BombScreenHide(std::function<void()> hideComplete);
+  // Locks or unlocks the buttons of whichever of the two offers is open.
+  static void OfferScreensEnableBtns(bool enable);
+  static void LifeLoseScreenShow(std::function<void()> onShowDone,
+                                 std::function<void(LifeLoseScreenBtnTypes)> onBtnClick);
+  static void LifeLoseScreenHide(std::function<void()> complete);
 
   // The back key for this frame: true when a screen took it.
   static bool HandleBackKey();

@@ -335,6 +335,17 @@ TEST(Curtain, WidthFollowsTheAspectClassAndTheHalvesAlwaysMeet) {
   }
 }
 
+TEST(Curtain, AClosedCurtainStillCoversAWindowThatGrowsWider) {
+  ScreenWorld w(1280, 960);
+  BackCurtainAnimation::ShowNow();
+  w.Frames(1);
+  w.t->backend->renderer().Resize(2340, 1080);
+  w.Frames(2);
+  BackCurtainAnimation* c = w.frame.curtain;
+  EXPECT_GT(c->leftRT->ScreenRect().xMax(), c->rightRT->ScreenRect().x);
+  EXPECT_GE(c->ChosenWidth(), CurtainWidthFor(brixtools::BrixTools::RatioTypes::RATIO_19_5_X_9));
+}
+
 // --- Busy indicator -----------------------------------------------------------------------------
 
 TEST(BusyIndicator, LightsTheCellsInTurnThenSwitchesThemOffInTheSameOrder) {

@@ -1,0 +1,163 @@
+#pragma once
+// The whole game in a test: scene "main" built as the game builds it, on the shipped data, with
+// a fixed seed and a clock standing still, driven through taps on its buttons and items. A run
+// is headless unless it is given a window size (then an offscreen SDL window with the software
+// renderer, for screenshots).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "TestApp.h"
+#include "app/MainController.h"
+#include "app/MainScene.h"
+#include "content/Localization.h"
+#include "content/TJ.h"
+#include "core/CoreRandom.h"
+#include "core/GlobalGameData.h"
+#include "platform/App.h"
+#include "platform/Clock.h"
+#include "platform/Services.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/scene2d/Camera.h"
+#include "platform/scene2d/PolygonCollider2D.h"
+#include "platform/sdl/SdlBackend.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Selectable.h"
+#include "rules/HOGamePlayController.h"
+#include "scene/HOGameCam.h"
+#include "scene/HOGameItems.h"
+#include "scene/HOGameSceneManager.h"
+#include "scene/SceneFeedback.h"
+#include "screens/BaseScreen.h"
+#include "screens/FinishReward.h"
+#include "screens/FinishScreen.h"
+#include "screens/StartPauseScreen.h"
+#include "shop/AdsManager.h"
+#include "util/BrixTools.h"
+
+namespace mainscene_test {
+
+// 2030-06-01 12:00:00 UTC.
+constexpr platform::Ticks kNow = platform::kUnixEpochTicks + 1906632000LL * platform::kTicksPerSecond;
+
+inline void ResetGame() {
+  korvix::GlobalGameData::ResetForTests();
+  korvix::ui::BaseScreen::ResetForTests();
+  korvix::ui::FinishReward::ResetForTests();
+  korvix::localization::LocalizationManager::Reset();
+  korvix::HOGameSceneManager::ResetStatics();
+  korvix::HOGameCam::ResetStatics();
+  korvix::SceneFeedback::Reset();
+  korvix::TJ::Reset();
+  korvix::ads::AdsManager::ResetForTests();
+  brixtools::BrixTools::ResetForTests();
+}
+
+struct GameRun {
+  std::unique_ptr<platform::Services> services;
+  platform::sdl::SdlBackend* window = nullptr;
+  std::unique_ptr<platform::App> app;
+  korvix::MainSceneInfo info;
+
+  // saveDir "" keeps the preferences in memory; width > 0 opens an offscreen window.
+  explicit GameRun(const std::string& saveDir = "", int width = 0, int height = 0) {
+    ResetGame();
+    platform::ServicesConfig cfg;
+    cfg.dataDir = SEEKWELL_DATA_DIR;
+    cfg.saveDir = saveDir;
+    cfg.seed = 7;
+    cfg.fixedSeed = true;
+    services = std::make_unique<platform::Services>(cfg, std::make_unique<platform::ManualClock>(kNow));
+    if (width > 0) {
+      ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+      platform::sdl::SdlBackendOptions o;
+      o.width = width;
+      o.height = height;
+      o.hidden = true;
+      o.forceSoftware = true;
+      o.fixedStep = 1.0 / 30.0;
+      o.keepFrames = true;
+      o.audio = false;
+      o.dataDir = SEEKWELL_DATA_DIR;
+      auto b = std::make_unique<platform::sdl::SdlBackend>(o);
+      window = b.get();
+      app = std::make_unique<platform::App>(std::move(b));
+    } else {
+      app = std::make_unique<platform::App>(std::make_unique<platform::HeadlessBackend>(1.0 / 30.0, 1280, 720));
+    }
+    info = korvix::BuildMainScene(*app);
+  }
+  ~GameRun() {
+    app.reset();
+    ResetGame();
+    services.reset();
+  }
+  platform::Prefs& prefs() { return services->prefs(); }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) app->Step();
+  }
+  bool Until(const std::function<bool()>& pred, int maxFrames = 900) {
+    for (int i = 0; i < maxFrames; ++i) {
+      if (pred()) return true;
+      app->Step();
+    }
+    return pred();
+  }
+  void Tap(platform::Vec2 at) {
+    app->input().PushDown(3, at);
+    app->Step();
+    app->input().PushUp(3, at);
+    app->Step();
+  }
+  void TapButton(const platform::Button* b) {
+    ASSERT_NE(b, nullptr);
+    auto* rt = b->gameObject()->GetComponent<platform::RectTransform>();
+    ASSERT_NE(rt, nullptr);
+    Tap(rt->ScreenRect().Center());
+  }
+  using State = korvix::MainController::FlowState;
+  State FlowState() const { return info.controller->State(); }
+  bool StartScreenLive() const {
+    return korvix::ui::StartPauseScreen::IsShowing() && info.startPause->ButtonsLive();
+  }
+
+  // A screen point where a press reaches a wanted item.
+  std::optional<platform::Vec2> ItemPoint() {
+    auto* mgr = info.level->HogManager();
+    auto* es = platform::EventSystem::Current(app->world());
+    if (!mgr || !es) return std::nullopt;
+    for (auto& h : mgr->ActiveItemsInSearch()) {
+      auto* it = h.Get();
+      if (!it || it->IsFounded || it->IsClosed() || !it->IsSearchEnabled()) continue;
+      auto* col = it->gameObject()->GetComponent<platform::PolygonCollider2D>();
+      if (!col) continue;
+      const platform::Rect r = col->Bounds();
+      for (int gy = 1; gy < 6; ++gy)
+        for (int gx = 1; gx < 6; ++gx) {
+          const platform::Vec2 w{r.x + r.w * gx / 6.f, r.y + r.h * gy / 6.f};
+          if (!col->OverlapPoint(w)) continue;
+          const auto s3 = info.camera->WorldToScreenPoint({w.x, w.y, 0});
+          const platform::Vec2 s{s3.x, s3.y};
+          if (es->Raycast(s).object == it->gameObject()) return s;
+        }
+    }
+    return std::nullopt;
+  }
+
+  // Finds every wanted item by tapping it, until the finish screen is up.
+  bool WinLevel(int maxTaps = 200) {
+    for (int i = 0; i < maxTaps; ++i) {
+      if (korvix::ui::FinishScreen::IsActive()) return true;
+      if (auto p = ItemPoint()) Tap(*p);
+      else Frames(3);
+    }
+    return Until([] { return korvix::ui::FinishScreen::IsActive(); }, 600);
+  }
+};
+
+}  // namespace mainscene_test

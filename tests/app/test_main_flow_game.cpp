@@ -1,0 +1,156 @@
+// The real game, headless: scene "main" on the shipped data, played through taps as a person
+// would - start screen, Play, the level won, the finish screen, the next level, pause,
+// restart - and a process killed on the finish screen that loses nothing and pays nothing twice.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "MainSceneTestSupport.h"
+
+using korvix::GlobalGameData;
+using korvix::HOGamePlayController;
+using korvix::ui::FinishScreen;
+using korvix::ui::StartPauseScreen;
+using mainscene_test::GameRun;
+using State = korvix::MainController::FlowState;
+
+namespace {
+
+struct SaveFolder {
+  std::filesystem::path path;
+  SaveFolder() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    path = std::filesystem::temp_directory_path() / (std::string("seekwell_mainflow_") + info->name());
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+  }
+  ~SaveFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+// From launch to a level in play through the start screen's button.
+void PlayFromStartScreen(GameRun& g) {
+  ASSERT_TRUE(g.Until([&] { return g.StartScreenLive(); })) << "start screen";
+  g.TapButton(g.info.startPause->startContinueBtn.Get());
+  ASSERT_TRUE(g.Until([&] { return g.FlowState() == State::Playing && g.info.level->State() == HOGamePlayController::LevelState::Playing; }))
+      << "level in play, flow at " << korvix::MainController::FlowStateName(g.FlowState());
+}
+
+int Reward() { return GlobalGameData::curRewardData.CoinsForStars + GlobalGameData::curRewardData.CoinsForTimer; }
+
+void CloseFinishScreen(GameRun& g) {
+  FinishScreen* f = g.info.finish;
+  ASSERT_TRUE(g.Until([&] { return f->closeBtn && f->closeBtn->interactable; }, 600)) << "close button";
+  g.TapButton(f->closeBtn.Get());
+  ASSERT_TRUE(g.Until([&] { return g.StartScreenLive(); }, 900))
+      << "back to the start screen; flow at " << korvix::MainController::FlowStateName(g.FlowState()) << " finish "
+      << FinishScreen::IsActive() << " start " << StartPauseScreen::IsShowing() << " live " << g.info.startPause->ButtonsLive();
+}
+
+}  // namespace
+
+TEST(MainFlowGame, StartLevelWinNextLevelPauseRestart) {
+  GameRun g;
+  PlayFromStartScreen(g);
+  const int level = GlobalGameData::Level();
+  const int coins = GlobalGameData::CoinsCount();
+  EXPECT_EQ(g.prefs().GetInt(GlobalGameData::SAVEDATA_GAMEPLAY_SHOWED, 0), 1);
+
+  // Win: the reward is in the purse and stored with the next level while the screen is up.
+  ASSERT_TRUE(g.WinLevel());
+  EXPECT_EQ(g.FlowState(), State::FinishScreen);
+  const int reward = Reward();
+  EXPECT_GT(reward, 0);
+  EXPECT_EQ(GlobalGameData::CoinsCount(), coins + reward);
+  EXPECT_EQ(g.prefs().GetInt(GlobalGameData::LEVEL, 0), level + 1);
+  EXPECT_EQ(g.prefs().GetInt(GlobalGameData::SAVEDATA_COINS_COUNTER, 0), coins + reward);
+  // A double tap on the close button pays nothing more.
+  FinishScreen* f = g.info.finish;
+  ASSERT_TRUE(g.Until([&] { return f->closeBtn && f->closeBtn->interactable; }, 600));
+  f->onCloseClick();
+  f->onCloseClick();
+  ASSERT_TRUE(g.Until([&] { return g.StartScreenLive(); }, 900))
+      << "back to the start screen; flow at " << korvix::MainController::FlowStateName(g.FlowState()) << " finish "
+      << FinishScreen::IsActive() << " start " << StartPauseScreen::IsShowing() << " live " << g.info.startPause->ButtonsLive();
+  EXPECT_EQ(GlobalGameData::Level(), level + 1);
+  EXPECT_EQ(GlobalGameData::CoinsCount(), coins + reward);
+  EXPECT_EQ(g.info.startPause->startContinueBtnTexts()->text,
+            korvix::localization::FormatLoca(korvix::localization::LocalizationManager::GetLoca("key_startscreen_play_btn"),
+                                             {std::to_string(level + 1)}));
+
+  // The next level, paused: the pause screen reads "继续"; Restart replays the same level.
+  PlayFromStartScreen(g);
+  const int passes = g.info.controller->PassCount();
+  g.Frames(30);  // the panels slide away as play begins
+  g.TapButton(g.info.pauseBtn);
+  ASSERT_TRUE(g.Until([&] { return StartPauseScreen::IsShowing() && g.info.startPause->ButtonsLive(); }));
+  EXPECT_EQ(StartPauseScreen::CurrentType(), StartPauseScreen::ScreenType::Pause);
+  EXPECT_EQ(g.info.startPause->startContinueBtnTexts()->text, "继续");
+  EXPECT_FALSE(g.info.links->StartOrFinishScreenShowing()) << "a focus loss while paused saves the level";
+  g.TapButton(g.info.startPause->restartBtn.Get());
+  ASSERT_TRUE(g.Until([&] {
+    return g.info.controller->PassCount() > passes && g.FlowState() == State::Playing &&
+           g.info.level->State() == HOGamePlayController::LevelState::Playing;
+  }));
+  EXPECT_EQ(g.info.controller->LastResult(), korvix::MainFlowResults::RestartByPause);
+  EXPECT_EQ(GlobalGameData::Level(), level + 1);
+  EXPECT_FALSE(StartPauseScreen::IsShowing()) << "a restart goes straight back into the level";
+
+  // Pause and continue: play resumes where it was.
+  g.Frames(30);
+  g.TapButton(g.info.pauseBtn);
+  ASSERT_TRUE(g.Until([&] { return StartPauseScreen::IsShowing() && g.info.startPause->ButtonsLive(); }));
+  g.TapButton(g.info.startPause->startContinueBtn.Get());
+  ASSERT_TRUE(g.Until([&] { return !StartPauseScreen::IsShowing() && g.info.level->State() == HOGamePlayController::LevelState::Playing; }));
+  EXPECT_EQ(g.info.controller->PassCount(), passes + 1);
+}
+
+TEST(MainFlowGame, KilledOnTheFinishScreenThenRestarted) {
+  SaveFolder dir;
+  const std::string save = dir.path.string();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    {
+      GameRun g(save);
+      PlayFromStartScreen(g);
+      if (!g.WinLevel()) _exit(3);
+      // Mid-show: the counters are counting, the coins are about to fly.
+      g.Frames(20);
+      // The figures the parent checks, written beside the save.
+      std::FILE* out = std::fopen((dir.path / "child.txt").c_str(), "w");
+      if (!out) _exit(5);
+      std::fprintf(out, "%d %d %d\n", GlobalGameData::Level(), GlobalGameData::CoinsCount(), Reward());
+      std::fclose(out);
+      raise(SIGKILL);
+    }
+    _exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "child exit " << WEXITSTATUS(status);
+  int wonLevel = 0, coinsAfterWin = 0, reward = 0;
+  {
+    std::FILE* in = std::fopen((dir.path / "child.txt").c_str(), "r");
+    ASSERT_NE(in, nullptr);
+    ASSERT_EQ(std::fscanf(in, "%d %d %d", &wonLevel, &coinsAfterWin, &reward), 3);
+    std::fclose(in);
+  }
+  ASSERT_GT(reward, 0);
+
+  GameRun g(save);
+  PlayFromStartScreen(g);
+  EXPECT_EQ(GlobalGameData::Level(), wonLevel + 1) << "the next level is there";
+  EXPECT_EQ(GlobalGameData::CoinsCount(), coinsAfterWin) << "the won coins are there, once";
+  ASSERT_TRUE(g.WinLevel());
+  const int second = Reward();
+  CloseFinishScreen(g);
+  EXPECT_EQ(GlobalGameData::CoinsCount(), coinsAfterWin + second);
+  EXPECT_EQ(g.prefs().GetInt(GlobalGameData::SAVEDATA_COINS_COUNTER, 0), coinsAfterWin + second);
+  EXPECT_EQ(GlobalGameData::Level(), wonLevel + 2);
+}

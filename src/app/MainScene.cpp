@@ -16,7 +16,9 @@
 #include "scene/SceneComponents.h"
 #include "screens/BackCurtainAnimation.h"
 #include "screens/FinishScreen.h"
+#include "screens/LifeLoseScreen.h"
 #include "screens/LoadingScreens.h"
+#include "screens/RescueScreens.h"
 #include "screens/RescueScreens.h"
 #include "screens/ScreenFrame.h"
 #include "screens/StartPauseScreen.h"
@@ -100,6 +102,8 @@ void MainSceneLinks::FinishScreenShow(std::function<void(FinishBtnTypes)> onBtn)
     return;
   }
   ui::UIManager::HideStageUI();
+  // The curtain closes behind the finish screen: the won scene gives way to the reward.
+  ui::BackCurtainAnimation::Show(nullptr);
   Handle<MainSceneLinks> self = MakeHandle(this);
   f->Show(
       [self] {
@@ -217,6 +221,11 @@ void MainSceneLinks::LifeRefillScreenShowHints(std::function<void()> hidden) {
   ui::UIManager::LifeRefillScreenShow(ui::LifeRefillScreenPanelTypes::Hints, nullptr, std::move(hidden), true);
 }
 
+ILevelScreens* MainSceneLinks::LevelScreens() {
+  if (offers) return offers.get();
+  return this;
+}
+
 // --- RootDI ---------------------------------------------------------------------------------
 
 void RootDI::RemapReferences(const platform::CloneMap& m) {
@@ -235,7 +244,7 @@ void RootDI::Awake() {
     mc->SetAds(l);
   }
   if (auto* gc = gamePlayController.Get()) {
-    gc->SetScreens(l);
+    gc->SetScreens(l ? l->LevelScreens() : nullptr);
     gc->SetAds(&AdsManagerLevelAds::Instance());
   }
 }
@@ -270,6 +279,7 @@ MainSceneInfo BuildMainScene(platform::App& app) {
   info.preloader = ui::BuildPreloaderScreen(*art, frame.screens);
   info.finish = ui::BuildFinishScreen(*art, frame.screens);
   ui::BuildRescueScreens(*art, frame);
+  ui::BuildRescueScreens(*art, frame);
   ui::BuildGamePrestartScreen(*art, frame.screens);
   frame.manager->startpauseScreenUI = MakeHandle(static_cast<platform::Component*>(info.startPause));
   frame.manager->preloaderScreenUI = MakeHandle(static_cast<ui::BaseScreen*>(info.preloader));
@@ -277,6 +287,7 @@ MainSceneInfo BuildMainScene(platform::App& app) {
 
   platform::GameObject* lifeLoseObj = app.world().CreateObject("LifeLoseOnFailManager", frame.root);
   auto* lifeLose = lifeLoseObj->AddComponent<LifeLoseOnFailManager>();
+  lifeLose->SetScreens(&ui::UiLifeLoseScreens::Instance());
   lifeLose->SetScreens(&ui::UiLifeLoseScreens::Instance());
 
   auto* links = frame.root->AddComponent<MainSceneLinks>();
@@ -286,6 +297,7 @@ MainSceneInfo BuildMainScene(platform::App& app) {
   links->finish = MakeHandle(info.finish);
   links->preloader = MakeHandle(info.preloader);
   links->art = art;
+  links->offers = std::make_shared<ui::UiLevelOfferScreens>(links);
 
   platform::GameObject* mcObj = app.world().CreateObject("MainController", frame.root);
   info.controller = mcObj->AddComponent<MainController>();

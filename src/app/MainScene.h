@@ -27,6 +27,7 @@ class StartPauseScreen;
 class FinishScreen;
 class PreloaderScreen;
 class GamePrestartScreen;
+class UiLevelOfferScreens;
 }  // namespace ui
 
 // The screens, the level and the adverts as the main flow and the level controller ask for
@@ -44,6 +45,9 @@ class MainSceneLinks : public platform::ComponentT<MainSceneLinks>,
   platform::Handle<ui::FinishScreen> finish;
   platform::Handle<ui::PreloaderScreen> preloader;
   std::shared_ptr<ui::UiArt> art;  // the sprites of the screens are made from it
+  // The level's offers and refill screens; they hand the pause screen back to these links.
+  std::shared_ptr<ui::UiLevelOfferScreens> offers;
+  ILevelScreens* LevelScreens();
 
   // IMainFlowScreens.
   void CurtainShowNow() override;

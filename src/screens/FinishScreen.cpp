@@ -314,6 +314,9 @@ platform::Task FinishScreen::showSequence(Handle<FinishScreen> self) {
     AudioManager::OpenAudio(AudioType::LEVEL_WIN);
     const bool offer = FinishReward::DoubleAvailable() && Nivra::AdManager::Instance().IsAdReady(kDoubleAdName);
     dbl->gameObject()->SetActive(offer);
+    // Alone, the close button takes the middle.
+    if (auto* c = self->closeBtn.Get())
+      if (auto* crt = c->gameObject()->GetComponent<platform::RectTransform>()) crt->SetAnchoredX(offer ? 230.f : 0.f);
     if (auto* t = self->doubleRewardCountText.Get()) t->SetText(std::to_string(FinishReward::DoubledTotal()));
     if (auto* coin = self->doubleCoinsImg.Get()) coin->ResetCoin();
   }
@@ -529,8 +532,8 @@ FinishScreen* BuildFinishScreen(const UiArt& art, GameObject* layer) {
                                {i == 1 ? 96.f : 76.f, i == 1 ? 96.f : 76.f});
     kit::AddImage(st, art.Get("icon_star"));
   }
-  Row stars = MakeRow(art, body, "StarsRow", -220, "icon_star", LocalizationManager::GetLoca("key_finishscreen_stars"));
-  Row timer = MakeRow(art, body, "TimerRow", -345, "icon_clock", LocalizationManager::GetLoca("key_finishscreen_time"));
+  Row stars = MakeRow(art, body, "StarsRow", -240, "icon_star", LocalizationManager::GetLoca("key_finishscreen_stars"));
+  Row timer = MakeRow(art, body, "TimerRow", -365, "icon_clock", LocalizationManager::GetLoca("key_finishscreen_time"));
 
   auto* dbl = kit::MakeButton(art, body, "DoubleRewardBtn", "green",
                               LocalizationManager::GetLoca("key_finishscreen_double_btn"), {0.5f, 0}, {-190, 70},

@@ -274,11 +274,16 @@ StartPauseScreen* BuildStartPauseScreen(const UiArt& art, platform::GameObject* 
   kit::AddImage(dim, nullptr, {kit::kDim.r, kit::kDim.g, kit::kDim.b, 0.35f}, true);
 
   // Game title across the top.
-  platform::GameObject* title = kit::Node(s, "GameTitle", {0.5f, 1}, {0, -150}, {1400, 170});
-  kit::AddText(title, LocalizationManager::GetLoca("key_game_title"), 128, kit::kGold, platform::TextAlign::Center, 7,
-               {0.35f, 0.15f, 0.02f, 1});
+  platform::GameObject* title = kit::Node(s, "GameTitle", {0.5f, 1}, {0, -175}, {660, 170});
+  auto* titleText = kit::AddText(title, LocalizationManager::GetLoca("key_game_title"), 128, kit::kGold,
+                                 platform::TextAlign::Center, 7, {0.35f, 0.15f, 0.02f, 1});
+  titleText->wrap = false;
+  titleText->bestFit = true;
+  titleText->minSize = 60;
+  titleText->maxSize = 128;
 
-  kit::Window w = kit::MakeWindow(art, s, "Window", {820, 460}, LocaFormat("key_ingame_level_panel", GlobalGameData::Level()));
+  // (a little below the middle: the title needs its room at the top)
+  kit::Window w = kit::MakeWindow(art, s, "Window", {820, 440}, LocaFormat("key_ingame_level_panel", GlobalGameData::Level()));
   platform::GameObject* body = w.body;
   platform::GameObject* descr = kit::Node(body, "Descr", {0, 1}, {1, 1}, {0.5f, 1}, {0, -40}, {-60, 70});
   auto* descrText = kit::AddText(descr, "", 44, kit::kInk);
@@ -287,7 +292,7 @@ StartPauseScreen* BuildStartPauseScreen(const UiArt& art, platform::GameObject* 
   descrText->minSize = 24;
   descrText->maxSize = 44;
 
-  auto* play = kit::MakeButton(art, body, "StartContinueBtn", "green", "", {0.5f, 0.5f}, {0, 40}, {560, 140}, "icon_play");
+  auto* play = kit::MakeButton(art, body, "StartContinueBtn", "green", "", {0.5f, 0.5f}, {0, 50}, {560, 140}, "icon_play");
   auto* playText = play->gameObject()->GetComponentInChildren<platform::Text>(true);
   if (playText) {
     playText->fontSize = 56;
@@ -296,12 +301,12 @@ StartPauseScreen* BuildStartPauseScreen(const UiArt& art, platform::GameObject* 
     playText->maxSize = 56;
   }
   auto* restart = kit::MakeButton(art, body, "RestartBtn", "orange", LocalizationManager::GetLoca("key_lifelose_replay_btn"),
-                                  {0.5f, 0}, {0, 80}, {380, 104});
+                                  {0.5f, 0}, {0, 70}, {230, 96});
   auto* options = kit::MakeButton(art, body, "OptionsBtn", "blue",
-                                  LocalizationManager::GetLoca("key_startscreen_options_btn"), {0.5f, 0}, {-200, 80},
-                                  {340, 104});
+                                  LocalizationManager::GetLoca("key_startscreen_options_btn"), {0.5f, 0}, {-250, 70},
+                                  {230, 96});
   auto* help = kit::MakeButton(art, body, "HelpBtn", "blue", LocalizationManager::GetLoca("key_startscreen_help_btn"),
-                               {0.5f, 0}, {200, 80}, {340, 104});
+                               {0.5f, 0}, {250, 70}, {230, 96});
 
   // Confetti of the finish form: stars scattered over the window's top.
   platform::GameObject* confetti = kit::Node(s, "Confetti", {0.5f, 0.5f}, {0, 300}, {900, 200});

@@ -89,37 +89,56 @@ def size_units(cm):
 # ---------------------------------------------------------------------------------------------
 # Light and colour grade, applied to every piece at its final place so the picture reads as one.
 
+# Each theme has its own grade (a warm kitchen, a cool office, an amber library): one tint, one
+# black lift, one saturation and one vignette for every piece of that scene.
+DEFAULT_GRADE = {"tint": [1.03, 1.0, 0.93], "lift": 0.04, "saturation": 0.9, "vignette": 0.30}
+
+
+def grade_of(recipe):
+    g = dict(DEFAULT_GRADE)
+    g.update(recipe.get("grade", {}))
+    return g
+
+
 def light_map(recipe):
+    g = grade_of(recipe)
     yy, xx = np.mgrid[0:PX_H, 0:PX_W].astype(np.float32)
     nx = (xx / PX_W - 0.5) * 2
     ny = (yy / PX_H - 0.5) * 2
     r2 = nx * nx * 0.8 + ny * ny
-    lm = 1.0 - 0.30 * np.clip(r2 / 1.8, 0, 1) ** 1.4
+    lm = 1.0 - g["vignette"] * np.clip(r2 / 1.8, 0, 1) ** 1.4
     for src in recipe.get("light", {}).get("glows", []):
         gx, gy, gr = src[0] * PPU, src[1] * PPU, src[2] * PPU
         lm += 0.10 * np.exp(-((xx - gx) ** 2 + (yy - gy) ** 2) / (2 * gr * gr))
     return lm
 
 
-GRADE_TINT = np.array([1.03, 1.0, 0.93], dtype=np.float32)
+class Grade:
+    """The scene's light map and colour grade, applied to every piece at its final place so the
+    picture reads as one illustration."""
 
+    def __init__(self, recipe):
+        g = grade_of(recipe)
+        self.lm = light_map(recipe)
+        self.tint = np.array(g["tint"], dtype=np.float32)
+        self.lift = float(g["lift"])
+        self.sat = float(g["saturation"])
 
-def grade(img, x, y, lm):
-    """Applies the scene grade to a sprite whose top-left pixel is at (x, y) in the picture."""
-    a = np.asarray(img, dtype=np.float32) / 255.0
-    h, w = a.shape[:2]
-    x0, y0 = max(0, x), max(0, y)
-    x1, y1 = min(PX_W, x + w), min(PX_H, y + h)
-    light = np.ones((h, w), dtype=np.float32)
-    if x1 > x0 and y1 > y0:
-        light[y0 - y:y1 - y, x0 - x:x1 - x] = lm[y0:y1, x0:x1]
-    rgb = a[..., :3]
-    rgb = 0.04 + rgb * 0.94                      # lifted blacks, a softer print look
-    rgb = rgb * GRADE_TINT * light[..., None]
-    grey = rgb.mean(axis=2, keepdims=True)
-    rgb = grey + (rgb - grey) * 0.9              # one saturation for everything
-    out = np.concatenate([np.clip(rgb, 0, 1), a[..., 3:]], axis=2)
-    return Image.fromarray((out * 255 + 0.5).astype(np.uint8), "RGBA")
+    def __call__(self, img, x, y):
+        a = np.asarray(img, dtype=np.float32) / 255.0
+        h, w = a.shape[:2]
+        x0, y0 = max(0, x), max(0, y)
+        x1, y1 = min(PX_W, x + w), min(PX_H, y + h)
+        light = np.ones((h, w), dtype=np.float32)
+        if x1 > x0 and y1 > y0:
+            light[y0 - y:y1 - y, x0 - x:x1 - x] = self.lm[y0:y1, x0:x1]
+        rgb = a[..., :3]
+        rgb = self.lift + rgb * (1 - 1.5 * self.lift)   # lifted blacks, a softer print look
+        rgb = rgb * self.tint * light[..., None]
+        grey = rgb.mean(axis=2, keepdims=True)
+        rgb = grey + (rgb - grey) * self.sat
+        out = np.concatenate([np.clip(rgb, 0, 1), a[..., 3:]], axis=2)
+        return Image.fromarray((out * 255 + 0.5).astype(np.uint8), "RGBA")
 
 
 # ---------------------------------------------------------------------------------------------
@@ -140,6 +159,7 @@ class Piece:
         self.polymask = None
         self.shadow = None
         self.surface_kind = None
+        self.surface_name = None
 
     @property
     def w(self):
@@ -280,23 +300,65 @@ def _tappable_image(spec, cache, units, rot, flip, pal, scene):
 
 
 def _surfaces(recipe, placed_furniture):
+    """Every place an item can go: furniture tops and shelves ("line"), pegboard hooks ("hook"),
+    and the recipe's floor and wall areas. A furniture entry may lower the free height above its
+    surfaces ("gap": a cabinet under a window keeps its things below the sill), limit how many
+    things one surface holds ("cap") or offer none at all ("surfaces": false, a car's roof)."""
     surf = []
     for f, abs_x, abs_y, depth, surfaces in placed_furniture:
-        for s in surfaces:
+        if f.get("surfaces", True) is False:
+            continue
+        fid = f.get("id", f["kind"])
+        for i, s in enumerate(surfaces):
+            if s.get("hook"):
+                surf.append({"kind": "hook", "x": abs_x + s["x"], "y": abs_y + s["y"], "depth": depth + 1.0,
+                             "name": "%s#hook%d" % (fid, i), "cap": 1})
+                continue
+            gap = s.get("gap", 120)
+            if "gap" in f:
+                gap = min(gap, f["gap"])
             surf.append({"kind": "line", "x0": abs_x + s["x0"], "x1": abs_x + s["x1"], "y": abs_y + s["y"],
-                         "gap": s.get("gap", 120), "depth": depth + (0.0 if s.get("low") else 0.5), "name": f.get("id", f["kind"])})
-    for a in recipe.get("areas", []):
-        surf.append(dict(a))
+                         "gap": gap, "depth": depth + (0.0 if s.get("low") else 0.5),
+                         "name": "%s#%d" % (fid, i), "cap": f.get("cap")})
+    for i, a in enumerate(recipe.get("areas", [])):
+        if a["kind"] == "keepout":
+            continue
+        d = dict(a)
+        d.setdefault("name", "area#%d" % i)
+        surf.append(d)
     return surf
 
 
-def _choose_surface(rnd, surfaces, place, h_units):
-    kinds = {"any": ("line", "floor"), "floor": ("floor",), "wall": ("wall",), "surface": ("line",)}[place]
-    cands = [s for s in surfaces if s["kind"] in kinds and (s["kind"] != "line" or s["gap"] >= h_units * 0.9)]
+def _keepouts(recipe):
+    return [a for a in recipe.get("areas", []) if a["kind"] == "keepout"]
+
+
+def _kept_out(keepouts, x_u, y_u, w_u, h_u):
+    """True when a standing item's base point falls in a keep-out area: the floor behind a car,
+    where a thing would seem to stand on its roof."""
+    bx, by = x_u + w_u / 2, y_u + h_u
+    return any(k["x0"] <= bx <= k["x1"] and k["y0"] <= by <= k["y1"] for k in keepouts)
+
+
+def _hang_rotation(spec, rnd):
+    """A tool hangs from its hook with its long side down: a drawing that is wider than tall is
+    turned a quarter, then swings a few degrees."""
+    aspect = float(spec.get("aspect") or 1.0)
+    base = rnd.choice([90.0, -90.0]) if aspect > 1.25 else 0.0
+    return base + rnd.uniform(-5, 5)
+
+
+def _choose_surface(rnd, surfaces, place, h_units, used):
+    kinds = {"any": ("line", "floor"), "floor": ("floor",), "wall": ("wall",), "surface": ("line",),
+             "hook": ("hook",)}[place]
+    cands = [s for s in surfaces if s["kind"] in kinds and (s["kind"] != "line" or s["gap"] >= h_units * 0.9)
+             and not (s.get("cap") and used.get(s["name"], 0) >= s["cap"])]
     if not cands:
         return None
     # Surfaces first: a scene reads as lived in when things sit on its furniture, and the open
     # floor takes the rest.
+    if place == "hook":
+        return rnd.choice(cands)
     weights = [max(1.0, (s["x1"] - s["x0"])) * (2.4 if s["kind"] == "line" else 0.7) for s in cands]
     return rnd.choices(cands, weights)[0]
 
@@ -307,6 +369,9 @@ def _candidate_pos(rnd, s, w_units, h_units):
         base = s["y"] + 1.5
         depth = s["depth"]
         return x - w_units / 2, base - h_units, depth + rnd.random() * 0.01
+    if s["kind"] == "hook":
+        # The top of the drawing sits just over the hook's tip.
+        return s["x"] - w_units / 2, s["y"] - 3, s["depth"] + rnd.random() * 0.01
     if s["kind"] == "floor":
         base = rnd.uniform(s["y0"], s["y1"])
         x = rnd.uniform(s["x0"], s["x1"])
@@ -322,12 +387,12 @@ def build_scene(args):
     items = load_items()
     pal = recipe["palette"]
     rnd = random.Random(recipe.get("seed", 1))
-    lm = light_map(recipe)
+    gr = Grade(recipe)
     placer = Placer(rnd)
 
     bg_svg = rooms.background(recipe).encode("utf-8")
     bg = render_svg_bytes(bg_svg, ("exact", PX_W, PX_H), cache)
-    bg = grade(bg, 0, 0, lm)
+    bg = gr(bg, 0, 0)
 
     furniture = []
     for f in recipe.get("furniture", []):
@@ -336,10 +401,11 @@ def build_scene(args):
         hh = f.get("h", 0) or _view_h(svg)
         img = render_svg_bytes(svg.encode(), ("exact", int(f["w"] * PPU), int(hh * PPU)), cache)
         depth = f.get("depth", f["y"] + hh)
-        p = Piece("furniture", f.get("id", f["kind"]), grade(img, int(f["x"] * PPU), int(f["y"] * PPU), lm),
+        p = Piece("furniture", f.get("id", f["kind"]), gr(img, int(f["x"] * PPU), int(f["y"] * PPU)),
                   f["x"] * PPU, f["y"] * PPU, depth, placer.next_seq())
         if f.get("shadow", True):
-            p.shadow = sprite.shadow_of(p.img)
+            # Furniture that stands on the floor gets a contact shadow under its feet.
+            p.shadow = sprite.shadow_of(p.img, contact=f.get("contact", depth >= recipe["room"]["horizon"]))
         placer.add(p)
         furniture.append((f, f["x"], f["y"], depth, surfaces))
 
@@ -363,9 +429,9 @@ def build_scene(args):
         cx, cy = t["x"] * PPU, t["y"] * PPU
         depth = t.get("depth", 10000 if kind == "tape" else t["y"] + 15)
         p = Piece("touch", "%s_%d" % (kind, placer.seq), None or img, cx - img.size[0] / 2, cy - img.size[1] / 2, depth, placer.next_seq())
-        p.img = grade(img, p.x, p.y, lm)
+        p.img = gr(img, p.x, p.y)
         if kind != "tape":
-            p.shadow = sprite.shadow_of(p.img)
+            p.shadow = sprite.shadow_of(p.img, contact=kind in ("marker", "bag"))
         placer.add(p)
 
     surfaces = _surfaces(recipe, furniture)
@@ -390,6 +456,9 @@ def build_scene(args):
         if n not in items:
             raise BuildError("%s: unknown item %r (not in content/scenes/items.tsv)" % (name, n))
     pins = recipe.get("pins", {})
+    hang = set(recipe.get("hang", []))
+    keepouts = _keepouts(recipe)
+    used = {}
     todo.sort(key=lambda t: (t[1] not in pins, -size_units(items[t[1]]["cm"]), t[1]))
 
     overrides = recipe.get("sizes", {})
@@ -397,6 +466,7 @@ def build_scene(args):
         spec = items[n]
         units = overrides.get(n, size_units(spec["cm"]))
         place = spec["place"]
+        hanging = n in hang
         pin = pins.get(n)
         best = None
         img = None
@@ -410,6 +480,9 @@ def build_scene(args):
                 rot = rnd.uniform(-14, 14) if not lie else rnd.choice([rnd.uniform(-35, 35), rnd.uniform(-90, 90)])
                 if place == "wall":
                     rot = rnd.uniform(-6, 6)
+                if hanging and attempt < 120:
+                    rot = _hang_rotation(spec, rnd)
+                    flip = False
                 flip = rnd.random() < 0.4
             if (attempt % 40 == 0 or pin) and kind == "clutter":
                 # Decor is never tapped: no polygon, no size check.
@@ -431,14 +504,18 @@ def build_scene(args):
             if pin:
                 x_u, y_u, depth = pin["x"] - w_u / 2, pin["y"] - h_u, pin.get("depth", pin["y"])
             else:
-                s = _choose_surface(rnd, surfaces, place if attempt < 160 else "any", h_u)
+                want = ("hook" if hanging and attempt < 120 else place) if attempt < 160 else "any"
+                s = _choose_surface(rnd, surfaces, want, h_u, used)
                 if s is None:
-                    s = _choose_surface(rnd, surfaces, "any", h_u)
+                    s = _choose_surface(rnd, surfaces, "any", h_u, used)
                 if s is None:
                     continue
                 x_u, y_u, depth = _candidate_pos(rnd, s, w_u, h_u)
+                if s["kind"] in ("line", "floor") and _kept_out(keepouts, x_u, y_u, w_u, h_u):
+                    continue
             p = Piece("item" if kind == "item" else "clutter", n, img, round(x_u * PPU), round(y_u * PPU), depth, placer.seq + 1)
             p.surface_kind = None if pin else s["kind"]
+            p.surface_name = None if pin else s["name"]
             p.group = g
             p.poly = poly
             p.polymask = polymask_grown
@@ -455,8 +532,11 @@ def build_scene(args):
             raise BuildError("%s: no fair place for %r (surfaces too crowded)" % (name, n))
         p = best[1]
         p.seq = placer.next_seq()
-        p.img = grade(p.img, p.x, p.y, lm)
-        p.shadow = sprite.shadow_of(p.img)
+        p.img = gr(p.img, p.x, p.y)
+        p.shadow = sprite.shadow_of(p.img, contact=p.surface_kind in ("line", "floor") or
+                                    (pin is not None and pin.get("contact", True)))
+        if p.surface_name:
+            used[p.surface_name] = used.get(p.surface_name, 0) + 1
         placer.add(p)
 
     return write_scene(name, recipe, bg, placer, out_dir)

@@ -230,11 +230,28 @@ def workbench(w, h, pal):
                                        {"y": h * 0.68 + 1, "x0": 26, "x1": w - 26, "gap": h * 0.68 - 34, "low": True}]
 
 
-def pegboard(w, h, pal):
+def pegboard(w, h, pal, hooks=None):
+    """A perforated board; with hooks ({"rows": [y, ..], "step": dx, "x0": first x}) it carries
+    rows of metal hooks that tools hang from. Each hook is a surface of its own: the point just
+    under its tip."""
     c = pal.get("board", "#b48a5a")
     dots = "".join('<circle cx="%g" cy="%g" r="1.6" fill="%s" opacity="0.65"/>' % (x, y, shade(c, 0.5))
                    for y in range(12, int(h) - 6, 16) for x in range(12, int(w) - 6, 16))
-    return svg_doc(w, h, rect(0, 0, w, h, c, 3) + dots), []
+    s = [rect(0, 0, w, h, c, 3), dots]
+    surfaces = []
+    if hooks:
+        step = hooks.get("step", 52)
+        for r, y in enumerate(hooks.get("rows", [16])):
+            x = hooks.get("x0", 28) + (step / 2 if r % 2 else 0)
+            while x < w - 18:
+                s.append('<circle cx="%g" cy="%g" r="3" fill="%s" stroke="%s" stroke-width="1"/>' % (
+                    x, y - 4, shade(c, 0.35), OUT))
+                s.append('<path d="M%g %g v7 q0 5 5 5 q3 0 3 -4" fill="none" stroke="%s" stroke-width="4.6" '
+                         'stroke-linecap="round"/><path d="M%g %g v7 q0 5 5 5 q3 0 3 -4" fill="none" stroke="#a7adb1" '
+                         'stroke-width="2.4" stroke-linecap="round"/>' % (x, y - 4, OUT, x, y - 4))
+                surfaces.append({"hook": True, "x": x + 2, "y": y + 7})
+                x += step
+    return svg_doc(w, h, "".join(s)), surfaces
 
 
 def crate(w, h, pal):

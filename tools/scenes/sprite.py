@@ -73,15 +73,38 @@ def normalise(img, long_px, rotation=0.0, flip=False, palette_tint=(255, 255, 25
     return add_outline(img, outline)
 
 
-def shadow_of(img):
+CONTACT_ALPHA = 0.44    # stays below the opaque threshold (128) so a shadow never counts as cover
+CONTACT_BLUR = 3
+
+
+def shadow_of(img, contact=False):
     """Soft drop shadow of a sprite; returns (image, dx, dy) where (dx, dy) is its top-left
-    corner relative to the sprite's top-left corner in picture pixels."""
-    pad = SHADOW_BLUR * 2
+    corner relative to the sprite's top-left corner in picture pixels.
+
+    With contact, a thin dark ellipse also sits under the lowest part of the drawing, where it
+    touches the surface it stands on: without it things float above tables and floors."""
+    pad = SHADOW_BLUR * 2 + 6
     w, h = img.size
     a = img.getchannel("A")
     canvas = Image.new("L", (w + 2 * pad, h + 2 * pad), 0)
     canvas.paste(a, (pad, pad))
     canvas = canvas.filter(ImageFilter.GaussianBlur(SHADOW_BLUR)).point(lambda v: int(v * SHADOW_ALPHA))
+    if contact:
+        m = np.asarray(a) >= 128
+        rows = np.nonzero(m.any(axis=1))[0]
+        if rows.size:
+            yb = int(rows[-1])
+            band = m[max(0, yb - max(3, int(h * 0.08))):yb + 1]
+            cols = np.nonzero(band.any(axis=0))[0]
+            xa, xb = int(cols[0]), int(cols[-1])
+            ox, oy = pad - SHADOW_OFFSET[0], pad - SHADOW_OFFSET[1]
+            rx = (xb - xa) / 2 + 4
+            ry = max(3.0, min(9.0, rx * 0.18))
+            cx, cy = (xa + xb) / 2 + ox + 2, yb + oy - 1
+            el = Image.new("L", canvas.size, 0)
+            ImageDraw.Draw(el).ellipse([cx - rx, cy - ry, cx + rx, cy + ry], fill=int(255 * CONTACT_ALPHA))
+            el = el.filter(ImageFilter.GaussianBlur(CONTACT_BLUR))
+            canvas = Image.fromarray(np.maximum(np.asarray(canvas), np.asarray(el)))
     sh = Image.new("RGBA", canvas.size, (20, 14, 10, 0))
     sh.putalpha(canvas)
     return sh, SHADOW_OFFSET[0] - pad, SHADOW_OFFSET[1] - pad

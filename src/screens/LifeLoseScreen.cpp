@@ -21,6 +21,7 @@ void LifeLoseScreen::OnCreate() {
 }
 
 void LifeLoseScreen::OnDestroyHook() {
+  GGD::OnLifeCountChangedEvent.Remove(this);
   if (closeBtn) closeBtn->onClick.Remove(this);
   if (replayBtn) replayBtn->onClick.Remove(this);
 }
@@ -28,6 +29,7 @@ void LifeLoseScreen::OnDestroyHook() {
 void LifeLoseScreen::RemapReferences(const platform::CloneMap& m) {
   BaseScreen::RemapReferences(m);
   m.Remap(levelText);
+  m.Remap(descrText);
   m.Remap(closeBtn);
   m.Remap(replayBtn);
 }
@@ -37,6 +39,18 @@ void LifeLoseScreen::OnEnable() {
   if (levelText)
     levelText->SetText(FormatLoca(LocalizationManager::GetLoca("key_lifelose_title"), {std::to_string(GGD::Level())}));
   AudioManager::OpenAudio(AudioType::LEVEL_FAIL);
+  GGD::OnLifeCountChangedEvent.Add(this, [this](int32_t lives) { refreshDescr(lives); });
+  refreshDescr(GGD::LifeCount());
+}
+
+void LifeLoseScreen::OnDisable() {
+  GGD::OnLifeCountChangedEvent.Remove(this);
+  BaseScreen::OnDisable();
+}
+
+void LifeLoseScreen::refreshDescr(int32_t lives) {
+  if (descrText)
+    descrText->SetText(LocalizationManager::GetLoca(lives > 0 ? "key_lifelose_descr" : "key_liferefill_no_lives"));
 }
 
 void LifeLoseScreen::Show(std::function<void()> onShowDone, std::function<void(BtnTypes)> onBtnClickCallback) {

@@ -19,6 +19,8 @@ class LifeLoseScreen : public platform::ComponentT<LifeLoseScreen, BaseScreen> {
   static constexpr const char* kFailAdName = "level_fail";
 
   platform::Handle<platform::Text> levelText;
+  // Optional: the line under the heart; it tells a player without lives what Replay leads to.
+  platform::Handle<platform::Text> descrText;
   platform::Handle<platform::Button> closeBtn, replayBtn;
 
   void Show(std::function<void()> onShowDone, std::function<void(BtnTypes)> onBtnClickCallback);
@@ -28,6 +30,7 @@ class LifeLoseScreen : public platform::ComponentT<LifeLoseScreen, BaseScreen> {
   void setScreenType() override { SetCurrentScreenType(ScreenTypes::Other); }
   bool OpensWithNativeAd() const override { return true; }
   void OnEnable() override;
+  void OnDisable() override;
   void RemapReferences(const platform::CloneMap& m) override;
 
  protected:
@@ -36,6 +39,7 @@ class LifeLoseScreen : public platform::ComponentT<LifeLoseScreen, BaseScreen> {
 
  private:
   void onBtn(BtnTypes b);
+  void refreshDescr(int32_t lives);
   std::function<void(BtnTypes)> mOnBtnClickCallback;
 };
 

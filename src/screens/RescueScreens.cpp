@@ -62,17 +62,17 @@ void Emblem(const UiArt& art, GameObject* body, const std::string& icon, float y
 // The explanation under the emblem: a magnifier (the hints it brings) and a wrapped text. The
 // text's parent is what shows and hides with the advert button.
 platform::Text* HelpLine(const UiArt& art, GameObject* body, float y) {
-  GameObject* help = kit::Node(body, "Help", {0, 1}, {1, 1}, {0.5f, 1}, {0, y}, {-60, 120});
+  GameObject* help = kit::Node(body, "Help", {0, 1}, {1, 1}, {0.5f, 1}, {0, y}, {-30, 120});
   GameObject* icon = kit::Node(help, "HintIcon", {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {10, 0}, {84, 84});
   kit::AddImage(icon, art.Get("icon_magnifier"));
   GameObject* text = kit::Node(help, "Descr", {0, 0}, {1, 1}, {0.5f, 0.5f}, {55, 0}, {-130, 0});
-  auto* t = kit::AddText(text, "", 38, kit::kInk, platform::TextAlign::Center);
+  auto* t = kit::AddText(text, "", 35, kit::kInk, platform::TextAlign::Center);
   t->wrap = true;
   return t;
 }
 
 AddTimeScreen* BuildAddTime(const UiArt& art, GameObject* layer) {
-  ScreenBase b = MakeScreenBase(art, layer, "AddTimeScreen", {940, 660}, L("key_addtimescreen_title"));
+  ScreenBase b = MakeScreenBase(art, layer, "AddTimeScreen", {1000, 660}, L("key_addtimescreen_title"));
   auto* s = Finish(b, b.root->AddComponent<AddTimeScreen>());
   Emblem(art, b.w.body, "icon_clock", -100, 150);
   s->helpDescrText = MakeHandle(HelpLine(art, b.w.body, -215));
@@ -88,7 +88,7 @@ AddTimeScreen* BuildAddTime(const UiArt& art, GameObject* layer) {
 }
 
 BombScreen* BuildBomb(const UiArt& art, GameObject* layer) {
-  ScreenBase b = MakeScreenBase(art, layer, "BombScreen", {940, 660}, L("key_bombscreen_title"));
+  ScreenBase b = MakeScreenBase(art, layer, "BombScreen", {1000, 660}, L("key_bombscreen_title"));
   auto* s = Finish(b, b.root->AddComponent<BombScreen>());
   Emblem(art, b.w.body, "icon_bomb", -100, 150);
   s->helpDescrText = MakeHandle(HelpLine(art, b.w.body, -215));
@@ -114,9 +114,10 @@ LifeLoseScreen* BuildLifeLose(const UiArt& art, GameObject* layer) {
   kit::AddImage(heart, art.Get("icon_heart"), {0.8f, 0.78f, 0.8f, 1});
   GameObject* minus = kit::Node(plate, "Minus", {0.5f, 0.5f}, {0, 4}, {160, 90});
   kit::AddText(minus, "-1", 64, Color::White(), platform::TextAlign::Center, 4, {0.45f, 0.02f, 0.08f, 1});
-  GameObject* descr = kit::Node(b.w.body, "Descr", {0, 1}, {1, 1}, {0.5f, 1}, {0, -230}, {-80, 100});
-  auto* d = kit::AddText(descr, L("key_lifelose_descr"), 38, kit::kInk);
+  GameObject* descr = kit::Node(b.w.body, "Descr", {0, 1}, {1, 1}, {0.5f, 1}, {0, -230}, {-40, 100});
+  auto* d = kit::AddText(descr, L("key_lifelose_descr"), 35, kit::kInk);
   d->wrap = true;
+  s->descrText = MakeHandle(d);
   auto* close = kit::MakeButton(art, b.w.body, "CloseBtn", "blue", L("key_lifelose_close_btn"), {0.5f, 0}, {-200, 70},
                                 {320, 104});
   auto* replay = kit::MakeButton(art, b.w.body, "ReplayBtn", "green", L("key_lifelose_replay_btn"), {0.5f, 0},

@@ -26,6 +26,7 @@ TEST(LoseScreen, WithoutLivesReplayGoesThroughTheRefillScreenUntilALifeIsWatched
   w.Settle();
   EXPECT_EQ(GlobalGameData::LifeCount(), 0);
   EXPECT_EQ(lose->levelText->text, "第7关 挑战失败");
+  EXPECT_EQ(lose->descrText->text, "生命用完了！等一会儿，或者补充一些再继续吧。") << "no lives left: the shop is next";
 
   lose->replayBtn->Press();
   lose->replayBtn->Press();  // locked by the first press
@@ -47,6 +48,7 @@ TEST(LoseScreen, WithoutLivesReplayGoesThroughTheRefillScreenUntilALifeIsWatched
   RescueWorld::Card()->Finish();
   w.Frames(2);
   EXPECT_EQ(GlobalGameData::LifeCount(), 1);
+  EXPECT_EQ(lose->descrText->text, "别灰心，你失去了一条生命。再来一次吧！");
   refill->closeBtn->Press();
   w.Settle();
   EXPECT_TRUE(results.empty());

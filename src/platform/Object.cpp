@@ -249,11 +249,18 @@ Vec2 GameObject::TransformPoint(Vec2 local) const {
   return w.pos.xy() + Rotate(local * w.scale, w.rot);
 }
 
-Vec2 GameObject::InverseTransformPoint(Vec2 world) const {
+Vec2 GameObject::InverseTransformPoint(Vec2 world) const { return Pose().InverseTransformPoint(world); }
+
+GameObject::WorldPose GameObject::Pose() const {
   WorldTRS w = ComputeWorld(this);
-  Vec2 v = Rotate(world - w.pos.xy(), -w.rot);
-  Vec2 s = w.scale;
-  return {s.x != 0 ? v.x / s.x : 0.f, s.y != 0 ? v.y / s.y : 0.f};
+  return {w.pos, w.rot, w.scale};
+}
+
+Vec2 GameObject::WorldPose::TransformPoint(Vec2 local) const { return position.xy() + Rotate(local * scale, rotation); }
+
+Vec2 GameObject::WorldPose::InverseTransformPoint(Vec2 world) const {
+  Vec2 v = Rotate(world - position.xy(), -rotation);
+  return {scale.x != 0 ? v.x / scale.x : 0.f, scale.y != 0 ? v.y / scale.y : 0.f};
 }
 
 Component* GameObject::AttachComponent(std::unique_ptr<Component> c) {
@@ -483,6 +490,70 @@ void World::DestroyAll() {
   mPendingObjects.clear();
   mDeferredComponentKills.clear();
   mPendingComponents.clear();
+}
+
+void World::RegisterAs(const std::type_info& kind, Component* c) {
+  if (!c) return;
+  auto& list = mRegistry[std::type_index(kind)];
+  // Drop entries of components destroyed without being unregistered (moved away, then freed).
+  std::erase_if(list, [c](const Handle<Component>& h) { return !h || h.Raw() == c; });
+  list.push_back(MakeHandle(c));
+}
+
+void World::UnregisterAs(const std::type_info& kind, Component* c) {
+  auto it = mRegistry.find(std::type_index(kind));
+  if (it == mRegistry.end()) return;
+  auto& list = it->second;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].Raw() == c) {
+      list[i] = std::move(list.back());
+      list.pop_back();
+      return;
+    }
+}
+
+namespace {
+// The object's ancestors from its root down to itself.
+void RootPath(const GameObject* o, std::vector<const GameObject*>& out) {
+  out.clear();
+  for (; o; o = o->Parent()) out.push_back(o);
+  std::reverse(out.begin(), out.end());
+}
+size_t IndexIn(const std::vector<std::unique_ptr<GameObject>>& list, const GameObject* o) {
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == o) return i;
+  return list.size();
+}
+}  // namespace
+
+bool World::TreeOrderLess(const Component* a, const Component* b) {
+  if (!a || !b || a == b) return false;
+  const GameObject* oa = a->gameObject();
+  const GameObject* ob = b->gameObject();
+  if (!oa || !ob) return false;
+  if (oa == ob) {
+    for (auto& c : oa->mComponents) {
+      if (c.get() == a) return true;
+      if (c.get() == b) return false;
+    }
+    return false;
+  }
+  std::vector<const GameObject*> pa, pb;
+  RootPath(oa, pa);
+  RootPath(ob, pb);
+  size_t n = std::min(pa.size(), pb.size()), i = 0;
+  while (i < n && pa[i] == pb[i]) ++i;
+  if (i == pa.size()) return true;   // a's object is an ancestor of b's: its components come first
+  if (i == pb.size()) return false;  // and the other way round
+  const GameObject* x = pa[i];
+  const GameObject* y = pb[i];
+  if (i == 0) {  // different roots
+    World* w = x->mWorld;
+    if (!w || w != y->mWorld) return false;
+    return IndexIn(w->mRoots, x) < IndexIn(w->mRoots, y);
+  }
+  const auto& siblings = pa[i - 1]->mChildren;
+  return IndexIn(siblings, x) < IndexIn(siblings, y);
 }
 
 size_t World::ObjectCount() const {

@@ -7,6 +7,7 @@
 // keeps a reference across frames holds a Handle, which reads as empty once the target is gone.
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -162,6 +163,16 @@ class GameObject : public Lifetime {
   // Local point -> world point and back.
   Vec2 TransformPoint(Vec2 local) const;
   Vec2 InverseTransformPoint(Vec2 world) const;
+  // World position, rotation and scale computed in one walk, for code that maps several
+  // points of one object (the same results as the single-point calls above).
+  struct WorldPose {
+    Vec3 position;
+    float rotation = 0;  // degrees
+    Vec2 scale{1, 1};
+    Vec2 TransformPoint(Vec2 local) const;
+    Vec2 InverseTransformPoint(Vec2 world) const;
+  };
+  WorldPose Pose() const;
 
   // Components.
   template <class T, class... A>
@@ -279,9 +290,35 @@ class World {
   }
   size_t ObjectCount() const;
 
+  // Components of one kind that list themselves while enabled (Register in OnEnable,
+  // Unregister in OnDisable), so that per-frame queries need not walk the tree. The list is
+  // in no particular order; sort with TreeOrderLess where tree order matters. Entries whose
+  // component was destroyed or moved to another world are skipped.
+  template <class T>
+  void Register(T* c) {
+    RegisterAs(typeid(T), c);
+  }
+  template <class T>
+  void Unregister(T* c) {
+    UnregisterAs(typeid(T), c);
+  }
+  template <class T, class F>
+  void ForEachRegistered(F&& fn) const {
+    auto it = mRegistry.find(std::type_index(typeid(T)));
+    if (it == mRegistry.end()) return;
+    for (const auto& h : it->second)
+      if (Component* c = h.Get())
+        if (c->mGameObject && c->mGameObject->mWorld == this) fn(static_cast<T*>(c));
+  }
+  // True when a comes before b in tree order: depth-first, an object's components (in their
+  // order) before its children's. False for the same component or when either is detached.
+  static bool TreeOrderLess(const Component* a, const Component* b);
+
  private:
   friend class GameObject;
   friend class Component;
+  void RegisterAs(const std::type_info& kind, Component* c);
+  void UnregisterAs(const std::type_info& kind, Component* c);
   void CollectComponents(std::vector<Handle<Component>>& out) const;
   void AwakeAndEnable(Component* c);
   void DisableComponent(Component* c);
@@ -294,6 +331,7 @@ class World {
   std::vector<Handle<Component>> mPendingComponents;
   std::vector<Handle<Component>> mDeferredComponentKills;
   std::vector<Handle<Component>> mScratch;
+  std::unordered_map<std::type_index, std::vector<Handle<Component>>> mRegistry;
 };
 
 }  // namespace platform

@@ -91,23 +91,39 @@ Rect Camera::ViewWorldRect() const {
 }
 
 Camera* Camera::Main(World& world) {
-  for (auto* c : world.FindAll<Camera>())
-    if (c->IsActiveAndEnabled() && c->gameObject()->tag == "MainCamera") return c;
-  return nullptr;
+  Camera* best = nullptr;
+  world.ForEachRegistered<Camera>([&](Camera* c) {
+    if (c->IsActiveAndEnabled() && c->gameObject()->tag == "MainCamera" && (!best || World::TreeOrderLess(c, best)))
+      best = c;
+  });
+  return best;
 }
 
 std::vector<Camera*> Camera::AllCameras(World& world) {
   std::vector<Camera*> out;
-  for (auto* c : world.FindAll<Camera>())
+  world.ForEachRegistered<Camera>([&](Camera* c) {
     if (c->IsActiveAndEnabled()) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  });
+  // By depth (a depth that is not a number counts as 0, as when drawing); equal depths keep
+  // tree order.
+  auto key = [](const Camera* c) { return std::isnan(c->depth) ? 0.f : c->depth; };
+  std::sort(out.begin(), out.end(), [&](Camera* a, Camera* b) {
+    if (key(a) != key(b)) return key(a) < key(b);
+    return World::TreeOrderLess(a, b);
+  });
   return out;
 }
 
 int Camera::RenderOrder() const { return render_order::ForCamera(depth); }
 
-void Camera::OnEnable() { app().AddRenderLayer(this); }
-void Camera::OnDisable() { app().RemoveRenderLayer(this); }
+void Camera::OnEnable() {
+  app().AddRenderLayer(this);
+  gameObject()->world()->Register(this);
+}
+void Camera::OnDisable() {
+  app().RemoveRenderLayer(this);
+  gameObject()->world()->Unregister(this);
+}
 
 void Camera::Render(Renderer& r) {
   mLastDrawn = 0;

@@ -14,13 +14,17 @@
 namespace platform {
 
 EventSystem* EventSystem::Current(World& world) {
-  for (auto* e : world.FindAll<EventSystem>())
-    if (e->IsActiveAndEnabled()) return e;
-  return nullptr;
+  // The first active, enabled system in tree order.
+  EventSystem* best = nullptr;
+  world.ForEachRegistered<EventSystem>([&](EventSystem* e) {
+    if (e->IsActiveAndEnabled() && (!best || World::TreeOrderLess(e, best))) best = e;
+  });
+  return best;
 }
 
 void EventSystem::OnEnable() {
   mPointers.clear();
+  gameObject()->world()->Register(this);
   App& a = app();
   a.OnInputReady.Add(this, [this, &a] {
     // Only the first system of the world dispatches, so two never deliver the same press.
@@ -30,6 +34,7 @@ void EventSystem::OnEnable() {
 
 void EventSystem::OnDisable() {
   app().OnInputReady.Remove(this);
+  gameObject()->world()->Unregister(this);
   mPointers.clear();
 }
 
@@ -61,10 +66,12 @@ RaycastResult EventSystem::RaycastUI(Vec2 screen) const {
 RaycastResult EventSystem::RaycastScene(Vec2 screen) const {
   if (!gameObject() || !gameObject()->world()) return {};
   World& w = *gameObject()->world();
-  auto cameras = Camera::AllCameras(w);
-  auto colliders = w.FindAll<PolygonCollider2D>();
-  std::erase_if(colliders, [](PolygonCollider2D* c) { return !c->IsActiveAndEnabled(); });
+  // Enabled colliders list themselves with the world; their order is not tree order, so ties
+  // are settled by comparing tree positions, and only between equals.
+  std::vector<PolygonCollider2D*> colliders;
+  w.ForEachRegistered<PolygonCollider2D>([&](PolygonCollider2D* c) { colliders.push_back(c); });
   if (colliders.empty()) return {};
+  auto cameras = Camera::AllCameras(w);
   for (auto it = cameras.rbegin(); it != cameras.rend(); ++it) {
     Camera* cam = *it;
     Rect pr = cam->PixelRect();
@@ -72,11 +79,14 @@ RaycastResult EventSystem::RaycastScene(Vec2 screen) const {
     Vec3 world = cam->ScreenToWorldPoint(Vec3(screen));
     PolygonCollider2D* best = nullptr;
     int bestLayer = 0, bestOrder = 0;
-    for (auto* c : colliders) {  // tree order: a later one wins ties
+    for (auto* c : colliders) {
       if (!cam->SeesLayer(c->gameObject()->layer) || !c->OverlapPoint(world.xy())) continue;
+      if (!c->IsActiveAndEnabled()) continue;  // a hook is switching it off right now
       auto* sr = c->gameObject()->GetComponent<SpriteRenderer>();
       int layer = sr ? sr->sortingLayer : 0, order = sr ? sr->sortingOrder : 0;
-      if (!best || layer > bestLayer || (layer == bestLayer && order >= bestOrder)) {
+      bool wins = !best || layer > bestLayer || (layer == bestLayer && order > bestOrder) ||
+                  (layer == bestLayer && order == bestOrder && World::TreeOrderLess(best, c));  // later one wins
+      if (wins) {
         best = c;
         bestLayer = layer;
         bestOrder = order;

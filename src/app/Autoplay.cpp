@@ -11,12 +11,15 @@
 #include "app/MainController.h"
 #include "app/MainScene.h"
 #include "core/GlobalGameData.h"
+#include "screens/AddTimeScreen.h"
 #include "screens/BaseScreen.h"
+#include "screens/BombScreen.h"
 #include "screens/FinishScreen.h"
 #include "screens/LoadingScreens.h"
 #include "screens/StartPauseScreen.h"
 #include "platform/App.h"
 #include "platform/Log.h"
+#include "platform/Services.h"
 #include "platform/scene2d/PolygonCollider2D.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
@@ -192,6 +195,39 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
     return false;
   }
 
+  // The advert button of an open time or bomb offer (nullptr when no offer is open).
+  static platform::Button* OpenOfferAdvertButton() {
+    auto check = [](platform::Component* c) -> platform::Button* {
+      if (!c || !c->gameObject()->ActiveInHierarchy()) return nullptr;
+      platform::Button* b = nullptr;
+      if (auto* a = dynamic_cast<korvix::ui::AddTimeScreen*>(c)) b = a->AdsBtn.Get();
+      if (auto* m = dynamic_cast<korvix::ui::BombScreen*>(c)) b = m->adBtn.Get();
+      return b && b->gameObject()->ActiveInHierarchy() ? b : nullptr;
+    };
+    for (auto& h : korvix::ui::BaseScreen::s_ActivePopups)
+      if (auto* b = check(h.Get())) return b;
+    for (auto& h : korvix::ui::BaseScreen::OpenScreens())
+      if (auto* b = check(h.Get())) return b;
+    return nullptr;
+  }
+
+  // Out of lives, a player waits for the lives clock: the bot moves the game's UTC clock on
+  // by one refill interval instead of sitting through it in real time.
+  static bool WaitForALife() {
+    auto* services = platform::Services::Get();
+    if (!services) return false;
+    auto* clock = dynamic_cast<platform::SystemClock*>(&services->clock());
+    auto* manual = dynamic_cast<platform::ManualClock*>(&services->clock());
+    if (!clock && !manual) return false;
+    double secs = GlobalGameData::NextLifeCountSecs() + 1.0;
+    if (!(secs > 1.0)) secs = 60.0;  // the clock is not counting yet: look again a minute on
+    secs = std::clamp(secs, 1.0, 24.0 * 3600.0);
+    if (clock) clock->StartAt(clock->Now() + static_cast<platform::Ticks>(secs * platform::kTicksPerSecond));
+    if (manual) manual->AdvanceSeconds(secs);
+    platform::Log::Info(fmt::format("[Autoplay] no lives left: waits {} s for the lives clock", secs));
+    return true;
+  }
+
   platform::Task runFlow() {
     using FlowState = korvix::MainController::FlowState;
     using korvix::ui::StartPauseScreen;
@@ -199,7 +235,10 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
     auto* ctrl = rig.controller;
     int played = 0;
     int coinsBefore = 0, level = 0;
-    bool inLevel = false, paused = false, restarted = false;
+    bool inLevel = false, paused = false, restarted = false, rescueTried = false;
+    int lifeWaits = 0;
+    bool levelChosen = false;
+    double offerSeen = -1;
     AutoplayPlan plan = AutoplayPlan::Win;
     korvix::ModeTypes mode = korvix::ModeTypes::standart;
     double start = 0, nextAction = 0, nextBack = 0;
@@ -245,8 +284,19 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
           continue;
         }
         if (GlobalGameData::LifeCount() <= 0) {
-          platform::Log::Warn("[Autoplay] no lives left: the bot stops");
-          break;
+          // Wait for the clock to give a life back (checked once a second of real time).
+          if (lifeWaits++ % 8 == 0 && !WaitForALife()) {
+            platform::Log::Warn("[Autoplay] no lives left: the bot stops");
+            break;
+          }
+          nextAction = now + 0.5;
+          continue;
+        }
+        lifeWaits = 0;
+        // --level N: the first Play starts at level N.
+        if (!levelChosen) {
+          levelChosen = true;
+          if (opt.firstLevel > 1 && GlobalGameData::Level() != opt.firstLevel) GlobalGameData::DebugSetNewLevel(opt.firstLevel);
         }
         const Vec2 at = CentreOf(sp->startContinueBtn->gameObject());
         co_await tap(at);
@@ -262,6 +312,22 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
         continue;
       }
       if (OtherScreenOpen()) {
+        // A rescue plan takes the offer's advert; the desktop advert card then runs to its end
+        // (or answers "not ready" at once), so the back key waits long enough not to skip it.
+        if (plan == AutoplayPlan::Rescue && !rescueTried) {
+          if (platform::Button* ad = OpenOfferAdvertButton()) {
+            if (offerSeen < 0) offerSeen = now;
+            if (!ad->interactable || !ad->IsInteractable()) {
+              if (now - offerSeen < 4.0) continue;  // the offer is still opening
+            } else {
+              rescueTried = true;
+              nextBack = now + 8.0;
+              const Vec2 at = CentreOf(ad->gameObject());
+              co_await tap(at);
+              continue;
+            }
+          }
+        }
         if (now >= nextBack) {
           nextBack = now + 0.5;
           app().input().PushKey(platform::Key::Back);
@@ -278,12 +344,13 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
         mode = diff ? diff->GetMode() : korvix::ModeTypes::standart;
         const bool timed = !GlobalGameData::IsInfiniteTimeMode();
         plan = choosePlan(mode, timed);
-        // Rescues are declined here (the back key closes an offer).
-        if (plan == AutoplayPlan::Rescue) plan = AutoplayPlan::TimeOut;
         if (plan == AutoplayPlan::TimeOut && !timed) plan = AutoplayPlan::Win;
         if (plan == AutoplayPlan::BombOut && mode != korvix::ModeTypes::bomb) plan = AutoplayPlan::TimeOut;
         if (plan == AutoplayPlan::TimeOut && !timed) plan = AutoplayPlan::Win;
-        paused = restarted = false;
+        // A level without a time limit (and without a bomb) can never need a rescue.
+        if (plan == AutoplayPlan::Rescue && !timed && mode != korvix::ModeTypes::bomb) plan = AutoplayPlan::Win;
+        paused = restarted = rescueTried = false;
+        offerSeen = -1;
         start = now;
         nextAction = now + Uniform(0.4, 0.9);
         continue;
@@ -295,8 +362,10 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
         co_await tap(at);
         continue;
       }
-      if (plan == AutoplayPlan::BombOut) continue;
-      if (plan == AutoplayPlan::TimeOut) {
+      // Back in play after taking a rescue: now the bot plays to win.
+      if (plan == AutoplayPlan::Rescue && rescueTried) plan = AutoplayPlan::Win;
+      if (plan == AutoplayPlan::BombOut || (plan == AutoplayPlan::Rescue && mode == korvix::ModeTypes::bomb)) continue;
+      if (plan == AutoplayPlan::TimeOut || plan == AutoplayPlan::Rescue) {
         const std::optional<Vec2> p = mistakePoint();
         if (p) {
           const Vec2 at = *p;

@@ -32,8 +32,10 @@ struct AutoplayOptions {
   // Game seconds a level may take before the bot gives up on it (reported as it stands).
   double levelTimeLimit = 900;
   // Play through the game's own main loop and screens (scene "main"): the bot presses Play on
-  // the start screen, plays, closes the finish screen, answers the pause screen by its plan
-  // and declines the rescues and the life-lose screen with the back key, as a player can.
+  // the start screen, plays, closes the finish screen, answers the pause screen by its plan,
+  // takes a rescue offer's advert when its plan says so (the desktop advert card answers as
+  // --ads decides), declines other offers and the life-lose screen with the back key, and
+  // waits for the lives clock when no life is left, as a player can.
   // Otherwise it drives the level controller directly.
   bool mainFlow = false;
 };

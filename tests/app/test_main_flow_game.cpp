@@ -10,6 +10,8 @@
 
 #include "MainSceneTestSupport.h"
 #include "app/Autoplay.h"
+#include "platform/PublisherBridge.h"
+#include "shop/DesktopAdverts.h"
 
 using korvix::GlobalGameData;
 using korvix::HOGamePlayController;
@@ -186,4 +188,43 @@ TEST(MainFlowGame, AutoplayRunsThroughTheMainLoop) {
   EXPECT_EQ(GlobalGameData::Level(), 3);
   app.world().DestroyAll();
   mainscene_test::ResetGame();
+}
+
+// A rescue through the main loop: the bot lets the time run out, takes the offer's advert and
+// plays on when the desktop advert card is watched to the end; with adverts never ready the
+// offer cannot pay, the bot gives up and the level ends by time. Neither run gets stuck.
+TEST(MainFlowGame, AutoplayRescueFollowsTheAdvertMode) {
+  struct Case {
+    korvix::shell::DesktopAdsMode ads;
+    const char* result;
+  } cases[] = {{korvix::shell::DesktopAdsMode::Normal, "Success"},
+               {korvix::shell::DesktopAdsMode::NeverReady, "RestartByTime"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(korvix::shell::ToString(c.ads));
+    mainscene_test::ResetGame();
+    platform::ServicesConfig cfg;
+    cfg.dataDir = SEEKWELL_DATA_DIR;
+    cfg.seed = 9;
+    cfg.fixedSeed = true;
+    platform::Services services(cfg, std::make_unique<platform::ManualClock>(mainscene_test::kNow));
+    korvix::shell::InstallDesktopAdverts(c.ads);
+    platform::App app(std::make_unique<platform::HeadlessBackend>(1.0 / 30.0, 1280, 720));
+    std::vector<seekwell::AutoplayLevelReport> reports;
+    bool done = false;
+    seekwell::AutoplayOptions ao;
+    ao.levels = 1;
+    ao.seed = 9;
+    ao.mainFlow = true;
+    ao.plan = seekwell::AutoplayPlan::Rescue;
+    ao.firstLevel = 7;  // a timed standart level
+    seekwell::StartAutoplay(app, ao, [&](const seekwell::AutoplayLevelReport& r) { reports.push_back(r); }, [&] { done = true; });
+    app.Run(40000);
+    EXPECT_TRUE(done);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].level, 7);
+    EXPECT_EQ(reports[0].result, c.result);
+    app.world().DestroyAll();
+    platform::PublisherBridge::Install(nullptr);
+    mainscene_test::ResetGame();
+  }
 }

@@ -8,7 +8,13 @@
 #include <random>
 #include <vector>
 
+#include "app/MainController.h"
+#include "app/MainScene.h"
 #include "core/GlobalGameData.h"
+#include "screens/BaseScreen.h"
+#include "screens/FinishScreen.h"
+#include "screens/LoadingScreens.h"
+#include "screens/StartPauseScreen.h"
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "platform/scene2d/PolygonCollider2D.h"
@@ -86,8 +92,16 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
   BotAds ads;
   std::mt19937_64 rng;
 
+  korvix::MainSceneInfo main;
+
   void Begin() {
     rng.seed(opt.seed);
+    if (opt.mainFlow) {
+      main = korvix::BuildMainScene(app());
+      rig = main.rig;
+      StartTask(runFlow(), "autoplay");
+      return;
+    }
     rig = korvix::BuildLevelScreen(*gameObject()->world());
     rig.controller->SetScreens(&screens);
     rig.controller->SetAds(&ads);
@@ -159,6 +173,148 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
       if (hit && !hit.isUI && hit.object->GetComponent<korvix::HOGameBackground>()) return s;
     }
     return std::nullopt;
+  }
+
+
+  // --- Through the main loop ---------------------------------------------------------------
+
+  // A screen of the flow that the bot answers with the back key (offers, life lose, refill).
+  static bool OtherScreenOpen() {
+    if (!korvix::ui::BaseScreen::AnyActive()) return false;
+    for (auto& h : korvix::ui::BaseScreen::s_ActivePopups)
+      if (h && h->IsShown()) return true;
+    for (auto& h : korvix::ui::BaseScreen::OpenScreens()) {
+      auto* c = h.Get();
+      if (!c || !c->gameObject()->ActiveInHierarchy()) continue;
+      if (dynamic_cast<korvix::ui::FinishScreen*>(c) || dynamic_cast<korvix::ui::PreloaderScreen*>(c)) continue;
+      return true;
+    }
+    return false;
+  }
+
+  platform::Task runFlow() {
+    using FlowState = korvix::MainController::FlowState;
+    using korvix::ui::StartPauseScreen;
+    auto* mc = main.controller;
+    auto* ctrl = rig.controller;
+    int played = 0;
+    int coinsBefore = 0, level = 0;
+    bool inLevel = false, paused = false, restarted = false;
+    AutoplayPlan plan = AutoplayPlan::Win;
+    korvix::ModeTypes mode = korvix::ModeTypes::standart;
+    double start = 0, nextAction = 0, nextBack = 0;
+    while (true) {
+      co_await platform::NextFrame();
+      const double now = app().Time();
+      // A level has ended when the loop leaves play.
+      if (inLevel && mc->State() != FlowState::Playing) {
+        inLevel = false;
+        AutoplayLevelReport rep;
+        auto diff = GlobalGameData::LevelDifficulty();
+        rep.level = level;
+        rep.scene = diff ? diff->GetSceneName() : "";
+        rep.mode = korvix::ModeName(mode);
+        rep.result = korvix::ToString(mc->LastResult());
+        rep.stars = GlobalGameData::StarsScore();
+        rep.timeLeft = GlobalGameData::Timer();
+        rep.mistakes = ctrl->MissClickCnt();
+        rep.hintsUsed = ctrl->HintsShown();
+        rep.coins = GlobalGameData::CoinsCount() - coinsBefore;
+        if (onLevel) onLevel(rep);
+        ++played;
+      }
+      if (played >= opt.levels && !inLevel && !korvix::ui::FinishScreen::IsActive() &&
+          (StartPauseScreen::IsShowing() || mc->State() == FlowState::Playing)) {
+        break;
+      }
+      if (inLevel && now - start > opt.levelTimeLimit) {
+        platform::Log::Warn(fmt::format("[Autoplay] level {} takes too long; the bot stops", level));
+        break;
+      }
+      if (now < nextAction) continue;
+
+      if (StartPauseScreen::IsShowing()) {
+        auto* sp = main.startPause;
+        if (!sp->ButtonsLive()) continue;
+        nextAction = now + 0.3;
+        if (StartPauseScreen::CurrentType() == StartPauseScreen::ScreenType::Pause) {
+          const bool restart = plan == AutoplayPlan::PauseRestart && !restarted;
+          restarted = restarted || restart;
+          const Vec2 at = CentreOf((restart ? sp->restartBtn : sp->startContinueBtn)->gameObject());
+          co_await tap(at);
+          continue;
+        }
+        if (GlobalGameData::LifeCount() <= 0) {
+          platform::Log::Warn("[Autoplay] no lives left: the bot stops");
+          break;
+        }
+        const Vec2 at = CentreOf(sp->startContinueBtn->gameObject());
+        co_await tap(at);
+        continue;
+      }
+      if (korvix::ui::FinishScreen::IsActive()) {
+        auto* f = main.finish;
+        if (f->closeBtn && f->closeBtn->interactable) {
+          nextAction = now + 0.3;
+          const Vec2 at = CentreOf(f->closeBtn->gameObject());
+          co_await tap(at);
+        }
+        continue;
+      }
+      if (OtherScreenOpen()) {
+        if (now >= nextBack) {
+          nextBack = now + 0.5;
+          app().input().PushKey(platform::Key::Back);
+        }
+        continue;
+      }
+      if (mc->State() != FlowState::Playing || ctrl->State() != HOGamePlayController::LevelState::Playing) continue;
+      if (!inLevel) {
+        // A level (or a replay of it) begins.
+        inLevel = true;
+        level = GlobalGameData::Level();
+        coinsBefore = GlobalGameData::CoinsCount();
+        auto diff = GlobalGameData::LevelDifficulty();
+        mode = diff ? diff->GetMode() : korvix::ModeTypes::standart;
+        const bool timed = !GlobalGameData::IsInfiniteTimeMode();
+        plan = choosePlan(mode, timed);
+        // Rescues are declined here (the back key closes an offer).
+        if (plan == AutoplayPlan::Rescue) plan = AutoplayPlan::TimeOut;
+        if (plan == AutoplayPlan::TimeOut && !timed) plan = AutoplayPlan::Win;
+        if (plan == AutoplayPlan::BombOut && mode != korvix::ModeTypes::bomb) plan = AutoplayPlan::TimeOut;
+        if (plan == AutoplayPlan::TimeOut && !timed) plan = AutoplayPlan::Win;
+        paused = restarted = false;
+        start = now;
+        nextAction = now + Uniform(0.4, 0.9);
+        continue;
+      }
+      nextAction = now + Uniform(0.35, 0.9);
+      if (plan == AutoplayPlan::PauseRestart && now - start > 2.0 && !paused) {
+        paused = true;
+        const Vec2 at = CentreOf(rig.pauseBtn->gameObject());
+        co_await tap(at);
+        continue;
+      }
+      if (plan == AutoplayPlan::BombOut) continue;
+      if (plan == AutoplayPlan::TimeOut) {
+        const std::optional<Vec2> p = mistakePoint();
+        if (p) {
+          const Vec2 at = *p;
+          co_await tap(at);
+        }
+        continue;
+      }
+      const std::optional<Vec2> p = Uniform(0, 1) < 0.1 ? mistakePoint() : itemPoint(ctrl->HogManager());
+      if (p) {
+        const Vec2 at = *p;
+        co_await tap(at);
+      } else if (rig.hintBtn->IsInteractable() && !ctrl->HintRunning()) {
+        const Vec2 at = CentreOf(rig.hintBtn->gameObject());
+        co_await tap(at);
+      }
+    }
+    if (onDone) onDone();
+    app().Quit(0);
   }
 
   platform::Task run() {

@@ -31,6 +31,11 @@ struct AutoplayOptions {
   std::optional<AutoplayPlan> plan;  // forced plan for every level
   // Game seconds a level may take before the bot gives up on it (reported as it stands).
   double levelTimeLimit = 900;
+  // Play through the game's own main loop and screens (scene "main"): the bot presses Play on
+  // the start screen, plays, closes the finish screen, answers the pause screen by its plan
+  // and declines the rescues and the life-lose screen with the back key, as a player can.
+  // Otherwise it drives the level controller directly.
+  bool mainFlow = false;
 };
 
 struct AutoplayLevelReport {

@@ -82,8 +82,9 @@ int RunGame(int argc, char** argv) {
 
   auto clock = std::make_unique<platform::SystemClock>();
   if (opt.now) clock->StartAt(*opt.now);
-  // The UI demo plays with the store on preferences held in memory: it never touches a save.
-  platform::ServicesConfig cfg{opt.dataDir, (opt.demoUi || opt.demoRescue) ? std::string() : saveDir, opt.seed.value_or(0),
+  // The UI demo and the bot play with the store on preferences held in memory: they never touch
+  // the player's save.
+  platform::ServicesConfig cfg{opt.dataDir, (opt.demoUi || opt.demoRescue || opt.autoplay) ? std::string() : saveDir, opt.seed.value_or(0),
                                opt.seed.has_value()};
   platform::Services services(std::move(cfg), std::move(clock));
   // Adverts on the desktop are our own card; --ads makes them never ready or always fail.
@@ -107,6 +108,7 @@ int RunGame(int argc, char** argv) {
     ao.levels = opt.autoplayLevels;
     ao.firstLevel = opt.level.value_or(1);
     ao.seed = services.Seed();
+    ao.mainFlow = true;
     StartAutoplay(app, ao, [](const AutoplayLevelReport& r) {
       std::fputs((r.Json() + "\n").c_str(), stdout);
       std::fflush(stdout);

@@ -311,6 +311,7 @@ MainSceneInfo BuildMainScene(platform::App& app) {
   info.level = rig.controller;
   info.pauseBtn = rig.pauseBtn;
   info.camera = rig.camera;
+  info.rig = rig;
   info.links = links;
   frame.root->SetActive(true);
   // The splash goes to the very top of the screens layer.

@@ -10,6 +10,7 @@
 #include "platform/App.h"
 #include "platform/Object.h"
 #include "rules/LevelHooks.h"
+#include "rules/LevelScreenRig.h"
 
 namespace platform {
 class Button;
@@ -114,6 +115,7 @@ struct MainSceneInfo {
   ui::PreloaderScreen* preloader = nullptr;
   platform::Button* pauseBtn = nullptr;
   platform::Camera* camera = nullptr;
+  LevelScreenRig rig;  // the level screen inside it
 };
 
 // Builds scene "main" into the app's world and activates it; the main loop starts on the

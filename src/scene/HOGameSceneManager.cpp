@@ -429,9 +429,13 @@ platform::Task HOGameSceneManager::closeWordProcess() {
       auto inputBack = platform::Until([] { return HOGameSceneManager::canInput; });
       co_await inputBack;
     }
+    // A tick ends on a frame boundary, so it can last longer than 0.05 s at a low frame rate:
+    // take off the real time that passed, so the bomb keeps to real seconds at any frame rate.
+    const double tickStart = app().RealTime();
     auto tick = platform::WaitRealtime(kBombTickSeconds);
     co_await tick;
-    closeWordSec -= kBombTickSeconds;
+    const double elapsed = app().RealTime() - tickStart;
+    closeWordSec -= std::isfinite(elapsed) && elapsed > kBombTickSeconds ? elapsed : kBombTickSeconds;
     // A bomb that was found (even while it still flies to the panel) is defused.
     HOGameHiddenItem* bomb = needFindModItem.Get();
     if (!bomb || bomb->IsFounded) co_return;

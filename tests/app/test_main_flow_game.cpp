@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "MainSceneTestSupport.h"
+#include "app/Autoplay.h"
 
 using korvix::GlobalGameData;
 using korvix::HOGamePlayController;
@@ -153,4 +154,36 @@ TEST(MainFlowGame, KilledOnTheFinishScreenThenRestarted) {
   EXPECT_EQ(GlobalGameData::CoinsCount(), coinsAfterWin + second);
   EXPECT_EQ(g.prefs().GetInt(GlobalGameData::SAVEDATA_COINS_COUNTER, 0), coinsAfterWin + second);
   EXPECT_EQ(GlobalGameData::Level(), wonLevel + 2);
+}
+
+// The bot through the main loop: it presses Play, plays, closes the finish screen and reports
+// one line per level; the levels advance as a player's would.
+TEST(MainFlowGame, AutoplayRunsThroughTheMainLoop) {
+  mainscene_test::ResetGame();
+  platform::ServicesConfig cfg;
+  cfg.dataDir = SEEKWELL_DATA_DIR;
+  cfg.seed = 9;
+  cfg.fixedSeed = true;
+  platform::Services services(cfg, std::make_unique<platform::ManualClock>(mainscene_test::kNow));
+  platform::App app(std::make_unique<platform::HeadlessBackend>(1.0 / 30.0, 1280, 720));
+  std::vector<seekwell::AutoplayLevelReport> reports;
+  bool done = false;
+  seekwell::AutoplayOptions ao;
+  ao.levels = 2;
+  ao.seed = 9;
+  ao.mainFlow = true;
+  ao.plan = seekwell::AutoplayPlan::Win;
+  seekwell::StartAutoplay(app, ao, [&](const seekwell::AutoplayLevelReport& r) { reports.push_back(r); }, [&] { done = true; });
+  app.Run(20000);
+  EXPECT_TRUE(done);
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0].level, 1);
+  EXPECT_EQ(reports[1].level, 2);
+  for (const auto& r : reports) {
+    EXPECT_EQ(r.result, "Success");
+    EXPECT_GT(r.coins, 0);
+  }
+  EXPECT_EQ(GlobalGameData::Level(), 3);
+  app.world().DestroyAll();
+  mainscene_test::ResetGame();
 }

@@ -61,6 +61,25 @@ TEST(SceneBomb, GoesOffAfterNOverTickSecondsOfRealTime) {
   }
 }
 
+TEST(SceneBomb, KeepsToRealSecondsAtALowFrameRate) {
+  // At 30 frames a second a 0.05 s tick lasts two frames (0.067 s); the countdown takes off the
+  // time that really passed, so a 10 s bomb still goes off after 10 s, not 13.3 s.
+  SceneFixture f(FourItems());
+  KeepSceneOrder();
+  f.t.backend->SetStep(1.0 / 30.0);
+  f.Init("bomb", 1, 1, 10, 0);
+  f.Start();
+  EventLog log(f.mgr);
+  const double start = f.t.app->RealTime();
+  int frames = 0;
+  while (log.explosions == 0 && frames < 2000) {
+    f.Step();
+    ++frames;
+  }
+  EXPECT_EQ(log.explosions, 1);
+  EXPECT_NEAR(f.t.app->RealTime() - start, 10.0, 0.1);
+}
+
 TEST(SceneBomb, StandsStillWhileInputIsOff) {
   SceneFixture f(FourItems());
   KeepSceneOrder();

@@ -214,6 +214,8 @@ class Placer:
         margin = 6 * PPU
         if p.x < margin or p.y < margin or p.x + p.w > PX_W - margin or p.y + p.h > PX_H - margin:
             return None
+        if under_buttons(p) > MAX_UNDER_BUTTON:
+            return None
         covered = np.zeros_like(p.mask)
         touching = 0
         for q in self.pieces:
@@ -275,6 +277,27 @@ def _item_image(spec, cache, long_units, rot, flip, pal):
         raise BuildError("item %s: unknown source %r" % (spec["name"], src))
     return sprite.normalise(raw, long_px, rotation=rot, flip=flip, palette_tint=pal["tint"], outline=pal["outline"],
                             min_short_px=22 * PPU)
+
+
+# Corners where the level screen keeps its buttons (hint bottom right, pause top left), in layout
+# units (x0, y0, x1, y1): a wanted item keeps most of its hit area out of them. A small margin over
+# the validator's limit keeps the builder on the safe side.
+BUTTON_CORNERS = ((896, 646, 1024, 768), (0, 0, 96, 90))
+MAX_UNDER_BUTTON = 0.3
+
+
+def under_buttons(p):
+    """Share of a candidate's hit area that lies under the screen's corner buttons."""
+    if p.polymask is None:
+        return 0.0
+    n = 0
+    for x0, y0, x1, y1 in BUTTON_CORNERS:
+        X0, Y0, X1, Y1 = x0 * PPU - p.x, y0 * PPU - p.y, x1 * PPU - p.x, y1 * PPU - p.y
+        X0, Y0 = max(0, X0), max(0, Y0)
+        X1, Y1 = min(p.w, X1), min(p.h, Y1)
+        if X1 > X0 and Y1 > Y0:
+            n += int(p.polymask[Y0:Y1, X0:X1].sum())
+    return n / max(1, int(p.polymask.sum()))
 
 
 CORE_PX = 12 * PPU + 1

@@ -444,13 +444,66 @@ def flower_box(w, h, pal, color=None):
     return svg_doc(w, h, "".join(s)), [{"y": 1, "x0": 6, "x1": w - 6, "gap": 90}]
 
 
+def hook_rail(w, h, pal, step=46, color=None):
+    """A rail on the wall with S-hooks: pans and utensils hang from it. Every hook is a surface
+    of its own (the point under its tip)."""
+    c = color or pal.get("metal", "#8d9196")
+    s = [rect(0, 2, w, 6, c, 3, sw=1.4)]
+    for x in (4, w - 10):
+        s.append(rect(x, 0, 6, 12, shade(c, 0.7), 1, sw=1.1))
+    surfaces = []
+    x = step / 2
+    while x < w - 8:
+        s.append('<path d="M%g 3 q-5 0 -5 5 q0 5 5 5 v5 q0 5 4 5" fill="none" stroke="%s" stroke-width="3.6" '
+                 'stroke-linecap="round"/><path d="M%g 3 q-5 0 -5 5 q0 5 5 5 v5 q0 5 4 5" fill="none" '
+                 'stroke="#b9bdc0" stroke-width="1.8" stroke-linecap="round"/>' % (x, OUT, x))
+        surfaces.append({"hook": True, "x": x + 2, "y": 22})
+        x += step
+    return svg_doc(w, h, "".join(s)), surfaces
+
+
+def corkboard(w, h, pal, notes=()):
+    """An investigator's board: cork in a wooden frame, pinned notes and photos joined by red
+    string. The notes carry the case's own words."""
+    rnd = random.Random(int(w * 7 + h))
+    s = [rect(0, 0, w, h, shade(pal["wood"], 0.9), 3, sw=1.8), rect(8, 8, w - 16, h - 16, "#b88a58", 1, sw=1.2)]
+    for _ in range(60):
+        s.append('<circle cx="%g" cy="%g" r="%g" fill="%s" opacity="0.45"/>' % (
+            rnd.uniform(10, w - 10), rnd.uniform(10, h - 10), rnd.uniform(0.8, 2), rnd.choice(["#8c6238", "#d2a773"])))
+    pins = []
+    n = max(1, len(notes))
+    for i, text in enumerate(notes):
+        cx = 14 + (i + 0.5) * (w - 28) / n + rnd.uniform(-6, 6)
+        cy = h * (0.34 if i % 2 == 0 else 0.64) + rnd.uniform(-6, 6)
+        nw, nh = min(78, (w - 28) / n - 8), 30
+        rot = rnd.uniform(-7, 7)
+        photo = i % 3 == 1
+        body = rect(-nw / 2, -nh / 2, nw, nh, "#f4efe2" if not photo else "#e9e6df", 1, sw=1)
+        if photo:
+            body += rect(-nw / 2 + 4, -nh / 2 + 3, 22, nh - 6, "#7d8a92", 1, sw=0.8)
+            body += '<circle cx="%g" cy="%g" r="5" fill="#3e4448"/>' % (-nw / 2 + 15, -3)
+            tx = 12
+        else:
+            tx = 0
+        body += ('<text x="%g" y="5" font-family="WenQuanYi Micro Hei" font-size="12" fill="#2a2420" '
+                 'text-anchor="middle">%s</text>') % (tx, text)
+        s.append('<g transform="translate(%g %g) rotate(%g)">%s</g>' % (cx, cy, rot, body))
+        pins.append((cx, cy - nh / 2 + 3))
+    for (x1, y1), (x2, y2) in zip(pins, pins[1:]):
+        s.append('<path d="M%g %g Q%g %g %g %g" stroke="#b52a24" stroke-width="1.6" fill="none"/>' % (
+            x1, y1, (x1 + x2) / 2, max(y1, y2) + 10, x2, y2))
+    for x, y in pins:
+        s.append('<circle cx="%g" cy="%g" r="3.4" fill="#c0392b" stroke="%s" stroke-width="1"/>' % (x, y, OUT))
+    return svg_doc(w, h, "".join(s)), []
+
+
 FURNITURE = {
     "counter": counter, "wall_shelf": wall_shelf, "table": table, "desk": desk, "bookcase": bookcase,
     "bed": bed, "cabinet": cabinet, "wardrobe": wardrobe, "fridge": fridge, "stove": stove, "chair": chair,
     "armchair": armchair, "workbench": workbench, "pegboard": pegboard, "crate": crate, "bench": bench,
     "bunk": bunk, "sea_chest": sea_chest, "fence": fence, "shed": shed, "lamp_post": lamp_post, "bin": bin_can,
     "rug": rug, "car": car_side, "shelf_unit": shelf_unit, "tree": tree, "balcony": balcony, "railing": railing,
-    "awning": awning, "flower_box": flower_box,
+    "awning": awning, "flower_box": flower_box, "hook_rail": hook_rail, "corkboard": corkboard,
 }
 
 

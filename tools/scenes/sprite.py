@@ -73,8 +73,8 @@ def normalise(img, long_px, rotation=0.0, flip=False, palette_tint=(255, 255, 25
     return add_outline(img, outline)
 
 
-CONTACT_ALPHA = 0.44    # stays below the opaque threshold (128) so a shadow never counts as cover
-CONTACT_BLUR = 3
+CONTACT_ALPHA = 0.47    # stays below the opaque threshold (128) so a shadow never counts as cover
+CONTACT_BLUR = 2.5
 
 
 def shadow_of(img, contact=False):
@@ -99,8 +99,8 @@ def shadow_of(img, contact=False):
             xa, xb = int(cols[0]), int(cols[-1])
             ox, oy = pad - SHADOW_OFFSET[0], pad - SHADOW_OFFSET[1]
             rx = (xb - xa) / 2 + 4
-            ry = max(3.0, min(9.0, rx * 0.18))
-            cx, cy = (xa + xb) / 2 + ox + 2, yb + oy - 1
+            ry = max(4.0, min(12.0, rx * 0.2))
+            cx, cy = (xa + xb) / 2 + ox + 2, yb + oy + 1
             el = Image.new("L", canvas.size, 0)
             ImageDraw.Draw(el).ellipse([cx - rx, cy - ry, cx + rx, cy + ry], fill=int(255 * CONTACT_ALPHA))
             el = el.filter(ImageFilter.GaussianBlur(CONTACT_BLUR))

@@ -43,6 +43,11 @@ MIN_CORE_UNITS = 12
 LAYOUT_WIDTH = 1024.0
 POLY_RECALL = 0.88      # share of the item's opaque pixels inside its polygon
 POLY_PRECISION = 0.72   # share of the polygon covered by the item's pixels
+# Corners of the picture where the level screen keeps its buttons whatever the camera shows: the
+# hint button sits over the bottom-right corner, the pause button over the top-left one. A wanted
+# item mostly under them cannot be tapped (layout units, y down: x0, y0, x1, y1).
+BUTTON_CORNERS = ((896.0, 646.0, 1024.0, 768.0), (0.0, 0.0, 96.0, 90.0))
+MAX_UNDER_BUTTON = 0.4
 MODES = ("standart", "bomb", "silhouette")
 STD_RE = re.compile(r"^([a-z0-9]+)_item01_diff(\d+)_layout_(\d+)$")
 SIL_RE = re.compile(r"^([a-z0-9]+)_silhouette_(\d+)_(\d+)$")
@@ -267,6 +272,13 @@ def check_fairness(sc, rep, levels):
         ImageDraw.Draw(pm_img).polygon(poly, fill=255)
         pm_full = np.asarray(pm_img) > 0
         polymasks[idx] = pm_full
+        k = sc.pw / LAYOUT_WIDTH
+        under = 0
+        for bx0, by0, bx1, by1 in BUTTON_CORNERS:
+            under += int(pm_full[int(by0 * k):int(by1 * k), int(bx0 * k):int(bx1 * k)].sum())
+        if under > MAX_UNDER_BUTTON * max(1, int(pm_full.sum())):
+            rep.bad(f, fld, "%.0f%% of its hit area lies under the level screen's buttons (corner)" % (
+                100.0 * under / max(1, int(pm_full.sum()))))
         x0, y0 = max(0, x), max(0, y)
         pm = np.zeros_like(m)
         sub = pm_full[y0:y + h, x0:x + w]

@@ -405,13 +405,17 @@ TEST(SdlRender, ScaledCopiesDrawExactlyWhatSdlDraws) {
     EXPECT_EQ(differing(want, first), 0u) << zoom;
     EXPECT_EQ(differing(want, again), 0u) << zoom;
   }
-  // Copies not drawn any more are let go; a released picture leaves nothing behind.
-  r.BeginFrame(Color::Black());
-  Quad(r, t, {-10, -10, 200, 200}, Color::White());
-  w.Read();
-  EXPECT_EQ(r.ScaledCopyCount(), 0u);
+  // Copies not drawn for a few frames are let go; a released picture leaves nothing behind.
+  for (int i = 0; i < 6; ++i) {
+    r.BeginFrame(Color::Black());
+    Quad(r, t, {-10, -10, 200, 200}, Color::White());
+    w.Read();
+  }
+  EXPECT_EQ(r.ScaledCopyCount(), 1u);
   r.ReleaseTexture(t);
-  r.BeginFrame(Color::Black());
-  w.Read();
+  for (int i = 0; i < 6; ++i) {
+    r.BeginFrame(Color::Black());
+    w.Read();
+  }
   EXPECT_EQ(r.ScaledCopyCount(), 0u);
 }

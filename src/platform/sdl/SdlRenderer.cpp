@@ -388,11 +388,29 @@ void SdlRenderer::Submit() {
 
 namespace {
 constexpr size_t kScaledCopyBytes = 96u << 20;  // at most this much in scaled copies
+constexpr uint64_t kScaledCopyFrames = 4;       // kept (or wanted) this many frames after their last use
 }  // namespace
 
+void SdlRenderer::SetScaledCopies(bool on) {
+  mScaledOn = on && mSoftware;
+  if (mScaledOn) return;
+  // Copies replace textures only while a frame is submitted, so none is in use here.
+  for (auto& [k, c] : mScaled) SDL_DestroyTexture(c.tex);
+  mScaled.clear();
+  mScaledWanted.clear();
+}
+
 void SdlRenderer::UseScaledCopies() {
-  for (auto& [k, c] : mScaled) c.used = false;
-  std::set<ScaledKey> wanted;
+  // Copies and wishes not seen for a while go first (nothing recorded refers to them).
+  for (auto it = mScaled.begin(); it != mScaled.end();) {
+    if (it->second.lastUsed + kScaledCopyFrames >= mFrame) {
+      ++it;
+      continue;
+    }
+    SDL_DestroyTexture(it->second.tex);
+    it = mScaled.erase(it);
+  }
+  std::erase_if(mScaledWanted, [this](const auto& w) { return w.second + kScaledCopyFrames < mFrame; });
   size_t bytes = 0;
   for (auto& [k, c] : mScaled) bytes += static_cast<size_t>(k.dw) * static_cast<size_t>(k.dh) * 4;
   if (mScaledOn) {
@@ -425,10 +443,12 @@ void SdlRenderer::UseScaledCopies() {
       if (it == mScaled.end()) {
         // Made when the same draw comes twice in a row (a still zoom), never while zooming.
         const size_t need = static_cast<size_t>(k.dw) * static_cast<size_t>(k.dh) * 4;
-        if (!mScaledWanted.count(k) || bytes + need > kScaledCopyBytes) {
-          wanted.insert(k);
+        auto seen = mScaledWanted.find(k);
+        if (seen == mScaledWanted.end() || seen->second == mFrame || bytes + need > kScaledCopyBytes) {
+          mScaledWanted[k] = mFrame;
           continue;
         }
+        mScaledWanted.erase(seen);
         SDL_Texture* copy = SDL_CreateTexture(mR, mFormat, SDL_TEXTUREACCESS_TARGET, k.dw, k.dh);
         if (!copy) continue;
         // The same scaling SDL applies on its way: the source rectangle to the full size, no
@@ -454,10 +474,10 @@ void SdlRenderer::UseScaledCopies() {
           SDL_DestroyTexture(copy);
           continue;
         }
-        it = mScaled.emplace(k, ScaledCopy{copy, false}).first;
+        it = mScaled.emplace(k, ScaledCopy{copy, mFrame}).first;
         bytes += need;
       }
-      it->second.used = true;
+      it->second.lastUsed = mFrame;
       c.tex = it->second.tex;
       v[0].u = v[3].u = 0;
       v[1].u = v[2].u = 1;
@@ -465,16 +485,6 @@ void SdlRenderer::UseScaledCopies() {
       v[2].v = v[3].v = 1;
     }
   }
-  // Copies not drawn in this frame go (nothing recorded refers to them).
-  for (auto it = mScaled.begin(); it != mScaled.end();) {
-    if (it->second.used) {
-      ++it;
-      continue;
-    }
-    SDL_DestroyTexture(it->second.tex);
-    it = mScaled.erase(it);
-  }
-  mScaledWanted = std::move(wanted);
 }
 
 void SdlRenderer::SetClip(std::optional<Rect> clipYDown) {

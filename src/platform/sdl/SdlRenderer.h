@@ -85,8 +85,8 @@ class SdlRenderer : public Renderer {
   void SetTextCacheLimits(size_t entries, size_t bytes);
   // Scaled copies kept for pictures drawn scaled across the window's edge (software renderer).
   size_t ScaledCopyCount() const { return mScaled.size(); }
-  // Turns the scaled copies off (they are on for the software renderer); for comparisons.
-  void SetScaledCopies(bool on) { mScaledOn = on && mSoftware; }
+  // Turns the scaled copies off, freeing them (they are on for the software renderer).
+  void SetScaledCopies(bool on);
 
  private:
   struct Tex {
@@ -173,10 +173,13 @@ class SdlRenderer : public Renderer {
   };
   struct ScaledCopy {
     SDL_Texture* tex = nullptr;
-    bool used = false;
+    uint64_t lastUsed = 0;  // frame
   };
   std::map<ScaledKey, ScaledCopy> mScaled;
-  std::set<ScaledKey> mScaledWanted;  // seen last frame: made if seen again
+  // Draws seen lately without a copy (frame last seen): a copy is made when one comes again.
+  // A panning camera rounds its edges to whole pixels, so one picture may alternate between
+  // two sizes; both stay until unused for a few frames.
+  std::map<ScaledKey, uint64_t> mScaledWanted;
   bool mSoftware = false, mScaledOn = false;
 
   std::map<int, SDL_Texture*> mSpots;

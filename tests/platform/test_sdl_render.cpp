@@ -367,7 +367,7 @@ TEST(SdlRender, ScaledCopiesDrawExactlyWhatSdlDraws) {
   SdlWindow w;
   auto& r = w.r();
   auto noise = Picture(97, 61, [](int x, int y) {
-    uint32_t h = static_cast<uint32_t>(x * 73856093) ^ static_cast<uint32_t>(y * 19349663);
+    uint32_t h = (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u);
     h *= 2654435761u;
     int a = (x + y) % 7 == 0 ? 0 : ((x * y) % 5 == 0 ? 128 : 255);
     return Rgba{static_cast<int>(h & 255), static_cast<int>((h >> 8) & 255), static_cast<int>((h >> 16) & 255), a};
@@ -393,10 +393,10 @@ TEST(SdlRender, ScaledCopiesDrawExactlyWhatSdlDraws) {
     return n;
   };
   for (float zoom : {3.7f, 2.0f, 5.25f}) {
-    r.SetScaledCopies(false);
+    r.SetShortcuts(false);
     draw(zoom);
     auto want = w.Read();
-    r.SetScaledCopies(true);
+    r.SetShortcuts(true);
     draw(zoom);
     auto first = w.Read();  // the first sighting is drawn by SDL alone
     draw(zoom);
@@ -418,4 +418,49 @@ TEST(SdlRender, ScaledCopiesDrawExactlyWhatSdlDraws) {
     w.Read();
   }
   EXPECT_EQ(r.ScaledCopyCount(), 0u);
+}
+
+// Draws under an opaque picture that covers their whole clip rectangle are left out, with the
+// same pixels; anything that lets the lower draws show through keeps them.
+TEST(SdlRender, DrawsHiddenUnderAnOpaquePictureAreLeftOut) {
+  SdlWindow w;
+  auto& r = w.r();
+  auto opaque = Picture(40, 30, [](int x, int y) { return Rgba{x * 6, y * 8, 90, 255}; });
+  auto holed = opaque;
+  holed[3] = 0;  // one transparent texel
+  TextureId solid = r.CreateTexture("solid", 40, 30, opaque);
+  TextureId holes = r.CreateTexture("holes", 40, 30, holed);
+  struct Case {
+    const char* name;
+    TextureId cover;
+    Color colour;
+    Rect where;  // of the cover, y down
+    size_t hidden;
+  } cases[] = {
+      {"opaque over the clip", solid, Color::White(), {-5, 5, 300, 200}, 2},
+      {"tinted, still opaque", solid, {0.5f, 1, 0.2f, 1}, {20, 30, 200, 150}, 2},
+      {"half transparent", solid, {1, 1, 1, 0.5f}, {-5, 5, 300, 200}, 0},
+      {"a transparent texel", holes, Color::White(), {-5, 5, 300, 200}, 0},
+      {"short of the clip", solid, Color::White(), {21, 30, 200, 150}, 0},
+  };
+  for (const auto& k : cases) {
+    auto draw = [&] {
+      r.BeginFrame(Color::FromBytes(10, 20, 30));
+      Quad(r, 0, {0, 0, 50, 50}, {0, 1, 0, 1});  // outside the clip: stays
+      r.SetClip(Rect{20, 30, 200, 150});
+      Quad(r, 0, {0, 0, 320, 240}, {1, 0, 0, 1});
+      Quad(r, solid, {30, 40, 80, 60}, {1, 1, 1, 0.7f});
+      Quad(r, k.cover, k.where, k.colour);
+      Quad(r, 0, {100, 100, 30, 30}, {0, 0, 1, 0.5f});  // on top: stays
+      r.SetClip(std::nullopt);
+    };
+    r.SetShortcuts(false);
+    draw();
+    auto want = w.Read();
+    r.SetShortcuts(true);
+    draw();
+    auto got = w.Read();
+    EXPECT_EQ(r.HiddenDrawCount(), k.hidden) << k.name;
+    EXPECT_TRUE(want.rgba == got.rgba) << k.name;
+  }
 }

@@ -362,6 +362,7 @@ void SdlRenderer::Submit() {
   if (mSubmitted) return;
   mSubmitted = true;
   UseScaledCopies();
+  MarkHidden();
   SDL_RenderSetClipRect(mR, nullptr);
   SDL_SetRenderDrawBlendMode(mR, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(mR, mClear.r, mClear.g, mClear.b, mClear.a);
@@ -369,6 +370,7 @@ void SdlRenderer::Submit() {
   bool clipOn = false;
   ClipRect clip;
   for (const Cmd& c : mCmds) {
+    if (c.hidden) continue;
     if (c.clipOn != clipOn || (c.clipOn && std::memcmp(&c.clip, &clip, sizeof clip) != 0)) {
       clipOn = c.clipOn;
       clip = c.clip;
@@ -391,7 +393,45 @@ constexpr size_t kScaledCopyBytes = 96u << 20;  // at most this much in scaled c
 constexpr uint64_t kScaledCopyFrames = 4;       // kept (or wanted) this many frames after their last use
 }  // namespace
 
-void SdlRenderer::SetScaledCopies(bool on) {
+bool SdlRenderer::RectCopy(const Cmd& c) const {
+  if (!c.tex || c.vertexCount != 4 || c.indexCount != 6) return false;
+  const int* idx = &mIdx[c.firstIndex];
+  if (idx[0] != 0 || idx[1] != 1 || idx[2] != 2 || idx[3] != 0 || idx[4] != 2 || idx[5] != 3) return false;
+  const RawVertex* v = &mVerts[c.firstVertex];
+  if (v[0].y != v[1].y || v[1].x != v[2].x || v[2].y != v[3].y || v[3].x != v[0].x) return false;
+  if (!(v[0].x < v[1].x) || !(v[0].y < v[3].y)) return false;
+  if (v[0].u != v[3].u || v[1].u != v[2].u || v[0].v != v[1].v || v[2].v != v[3].v) return false;
+  if (!(v[0].u < v[1].u) || !(v[0].v < v[3].v)) return false;
+  for (int i = 1; i < 4; ++i)
+    if (v[i].r != v[0].r || v[i].g != v[0].g || v[i].b != v[0].b || v[i].a != v[0].a) return false;
+  return true;
+}
+
+void SdlRenderer::MarkHidden() {
+  // Walking back from the last draw: an opaque picture drawn as a rectangle copy over its
+  // whole clip rectangle replaces every pixel there, whatever lies below, so the earlier
+  // draws with that same clip (they cannot reach outside it) are never seen.
+  mHidden = 0;
+  if (!mScaledOn) return;
+  std::vector<ClipRect> covered;
+  for (size_t i = mCmds.size(); i-- > 0;) {
+    Cmd& c = mCmds[i];
+    if (!c.clipOn) continue;
+    auto same = [&c](const ClipRect& r) { return std::memcmp(&r, &c.clip, sizeof r) == 0; };
+    if (std::any_of(covered.begin(), covered.end(), same)) {
+      c.hidden = true;
+      ++mHidden;
+      continue;
+    }
+    if (!c.opaqueTexture || c.blend != SDL_BLENDMODE_BLEND || !RectCopy(c)) continue;
+    const RawVertex* v = &mVerts[c.firstVertex];
+    if (v[0].a != 255) continue;
+    if (v[0].x <= c.clip.x && v[0].y <= c.clip.y && v[1].x >= c.clip.x + c.clip.w && v[3].y >= c.clip.y + c.clip.h)
+      covered.push_back(c.clip);
+  }
+}
+
+void SdlRenderer::SetShortcuts(bool on) {
   mScaledOn = on && mSoftware;
   if (mScaledOn) return;
   // Copies replace textures only while a frame is submitted, so none is in use here.
@@ -415,21 +455,9 @@ void SdlRenderer::UseScaledCopies() {
   for (auto& [k, c] : mScaled) bytes += static_cast<size_t>(k.dw) * static_cast<size_t>(k.dh) * 4;
   if (mScaledOn) {
     for (Cmd& c : mCmds) {
-      // Only a textured quad that SDL draws as a scaled rectangle copy: two triangles in the
-      // order DrawQuad gives, an axis-aligned box with texture coordinates running the same
-      // way on whole texels, one colour, reaching beyond the window.
-      if (!c.tex || c.vertexCount != 4 || c.indexCount != 6) continue;
-      const int* idx = &mIdx[c.firstIndex];
-      if (idx[0] != 0 || idx[1] != 1 || idx[2] != 2 || idx[3] != 0 || idx[4] != 2 || idx[5] != 3) continue;
+      // Only a rectangle copy on whole texels, scaled, reaching beyond the window.
+      if (!RectCopy(c)) continue;
       RawVertex* v = &mVerts[c.firstVertex];
-      if (v[0].y != v[1].y || v[1].x != v[2].x || v[2].y != v[3].y || v[3].x != v[0].x) continue;
-      if (!(v[0].x < v[1].x) || !(v[0].y < v[3].y)) continue;
-      if (v[0].u != v[3].u || v[1].u != v[2].u || v[0].v != v[1].v || v[2].v != v[3].v) continue;
-      if (!(v[0].u < v[1].u) || !(v[0].v < v[3].v)) continue;
-      bool oneColour = true;
-      for (int i = 1; i < 4; ++i)
-        oneColour &= v[i].r == v[0].r && v[i].g == v[0].g && v[i].b == v[0].b && v[i].a == v[0].a;
-      if (!oneColour) continue;
       int tw = 0, th = 0;
       if (SDL_QueryTexture(c.tex, nullptr, nullptr, &tw, &th) != 0) continue;
       const float fx0 = v[0].u * tw, fx1 = v[1].u * tw, fy0 = v[0].v * th, fy1 = v[3].v * th;
@@ -535,6 +563,7 @@ void SdlRenderer::DrawGeometry(TextureId tex, std::span<const Vertex> verts, std
   uint64_t texKey = tex != 0 ? (uint64_t(tex) << 2) | (mat == Material::Silhouette ? 1u : 0u) : 2u;
   Record(t, texKey, blend, mScratchVerts.data(), nv, indices.empty() ? nullptr : indices.data(),
          static_cast<int>(indices.size()));
+  if (tex != 0 && mat == Material::Plain) mCmds.back().opaqueTexture = mTextures.find(tex)->second.opaque;
   ++mStats.drawCalls;
   mStats.triangles += triangles;
 }

@@ -85,8 +85,11 @@ class SdlRenderer : public Renderer {
   void SetTextCacheLimits(size_t entries, size_t bytes);
   // Scaled copies kept for pictures drawn scaled across the window's edge (software renderer).
   size_t ScaledCopyCount() const { return mScaled.size(); }
-  // Turns the scaled copies off, freeing them (they are on for the software renderer).
-  void SetScaledCopies(bool on);
+  // Draws of the last frame left out because a later opaque picture covered their whole clip.
+  size_t HiddenDrawCount() const { return mHidden; }
+  // Turns the drawing shortcuts (scaled copies, leaving out hidden draws) off, freeing the
+  // copies; they are on for the software renderer and change no pixel.
+  void SetShortcuts(bool on);
 
  private:
   struct Tex {
@@ -116,6 +119,7 @@ class SdlRenderer : public Renderer {
   SDL_Texture* WhiteTexel();
   void ApplyClip();
   void UseScaledCopies();
+  void MarkHidden();
   void Record(SDL_Texture* t, uint64_t texKey, int blend, const RawVertex* v, int nv, const int* idx, int ni);
   void BuryDead();
   void HashBytes(const void* p, size_t n);
@@ -146,11 +150,17 @@ class SdlRenderer : public Renderer {
     SDL_Texture* tex = nullptr;
     uint64_t texKey = 0;
     int blend = 0;
+    bool opaqueTexture = false;  // every texel fully opaque (plain material)
+    bool hidden = false;         // covered later in the frame: not drawn
     bool clipOn = false;
     ClipRect clip;
     uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
   };
   std::vector<Cmd> mCmds;
+  // The command is a textured quad that SDL draws as one rectangle copy: two triangles in the
+  // order DrawQuad gives, an axis-aligned box with texture coordinates running the same way,
+  // one colour.
+  bool RectCopy(const Cmd& c) const;
   std::vector<RawVertex> mVerts, mScratchVerts;
   std::vector<int> mIdx;
   struct ClearColor {
@@ -181,6 +191,7 @@ class SdlRenderer : public Renderer {
   // two sizes; both stay until unused for a few frames.
   std::map<ScaledKey, uint64_t> mScaledWanted;
   bool mSoftware = false, mScaledOn = false;
+  size_t mHidden = 0;
 
   std::map<int, SDL_Texture*> mSpots;
   SDL_Texture* mWhite = nullptr;  // radial gradients by quantised inner fraction

@@ -15,6 +15,7 @@
 #include "screens/UiKit.h"
 #include "shop/AdsManager.h"
 #include "platform/PublisherBridge.h"
+#include "platform/ui/RectTransform.h"
 #include "util/AudioManager.h"
 
 namespace korvix::ui {
@@ -182,7 +183,13 @@ void StartPauseScreen::fillTexts() {
   if (auto* b = optionsBtn.Get()) b->gameObject()->SetActive(UIManager::GetOptionsScreen() != nullptr);
   if (auto* b = helpBtn.Get()) b->gameObject()->SetActive(UIManager::GetHelpScreen() != nullptr);
   if (auto* b = restartBtn.Get()) b->gameObject()->SetActive(mCurType == ScreenType::Pause);
-  if (auto* b = startContinueBtn.Get()) b->gameObject()->SetActive(true);
+  if (auto* b = startContinueBtn.Get()) {
+    b->gameObject()->SetActive(true);
+    // Alone in the window, the main button takes its middle.
+    const bool row = (optionsBtn && optionsBtn->gameObject()->ActiveSelf()) || (helpBtn && helpBtn->gameObject()->ActiveSelf()) ||
+                     (restartBtn && restartBtn->gameObject()->ActiveSelf());
+    if (auto* rt = b->gameObject()->GetComponent<platform::RectTransform>()) rt->SetAnchoredY(row ? 50.f : 0.f);
+  }
 }
 
 void StartPauseScreen::onStartContinueClick() {

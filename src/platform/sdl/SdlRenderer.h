@@ -83,6 +83,10 @@ class SdlRenderer : public Renderer {
   bool FontLoaded() const;
   // Bounds of the rendered-text cache (entries and texture bytes).
   void SetTextCacheLimits(size_t entries, size_t bytes);
+  // Scaled copies kept for pictures drawn scaled across the window's edge (software renderer).
+  size_t ScaledCopyCount() const { return mScaled.size(); }
+  // Turns the scaled copies off, freeing them (they are on for the software renderer).
+  void SetScaledCopies(bool on);
 
  private:
   struct Tex {
@@ -111,6 +115,7 @@ class SdlRenderer : public Renderer {
   SDL_Texture* SpotTexture(float innerFraction);
   SDL_Texture* WhiteTexel();
   void ApplyClip();
+  void UseScaledCopies();
   void Record(SDL_Texture* t, uint64_t texKey, int blend, const RawVertex* v, int nv, const int* idx, int ni);
   void BuryDead();
   void HashBytes(const void* p, size_t n);
@@ -139,6 +144,7 @@ class SdlRenderer : public Renderer {
   // The frame's recorded commands.
   struct Cmd {
     SDL_Texture* tex = nullptr;
+    uint64_t texKey = 0;
     int blend = 0;
     bool clipOn = false;
     ClipRect clip;
@@ -155,6 +161,26 @@ class SdlRenderer : public Renderer {
   std::vector<SDL_Texture*> mGraveyard;  // released while recorded in the unsubmitted frame
   bool mForce = true;
   uint64_t mHash = 0, mPresentedHash = 0;
+
+  // A picture scaled once to the size it is drawn at. SDL's software renderer scales the whole
+  // picture into a fresh temporary surface on every draw whose rectangle crosses the window's
+  // edge (a zoomed-in background: megapixels each frame); drawing this copy unscaled gives
+  // the same pixels for the cost of the visible part.
+  struct ScaledKey {
+    uint64_t texKey = 0;
+    int sx = 0, sy = 0, sw = 0, sh = 0, dw = 0, dh = 0;
+    auto operator<=>(const ScaledKey&) const = default;
+  };
+  struct ScaledCopy {
+    SDL_Texture* tex = nullptr;
+    uint64_t lastUsed = 0;  // frame
+  };
+  std::map<ScaledKey, ScaledCopy> mScaled;
+  // Draws seen lately without a copy (frame last seen): a copy is made when one comes again.
+  // A panning camera rounds its edges to whole pixels, so one picture may alternate between
+  // two sizes; both stay until unused for a few frames.
+  std::map<ScaledKey, uint64_t> mScaledWanted;
+  bool mSoftware = false, mScaledOn = false;
 
   std::map<int, SDL_Texture*> mSpots;
   SDL_Texture* mWhite = nullptr;  // radial gradients by quantised inner fraction

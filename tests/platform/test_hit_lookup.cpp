@@ -174,3 +174,57 @@ TEST(WorldRegistry, TreeOrderAndRegisteredComponentsOfOneWorld) {
   e1->SetEnabled(false);
   EXPECT_EQ(EventSystem::Current(w), e2);
 }
+
+// The fast hit-test picks exactly what a plain walk of the tree picks (every enabled collider
+// in tree order, the later one winning ties), over random scenes with shared sorting orders,
+// rotations, uneven and negative scales, offsets, nested objects and switched-off parts.
+TEST_F(HitLookupTest, AgreesWithAPlainWalkOfTheTree) {
+  uint32_t s = 12345;
+  auto next = [&s] { return s = s * 1664525u + 1013904223u; };
+  auto pick = [&](int n) { return static_cast<int>(next() >> 8) % n; };
+  std::vector<GameObject*> made;
+  for (int i = 0; i < 120; ++i) {
+    GameObject* parent = made.empty() || pick(3) ? nullptr : made[static_cast<size_t>(pick(static_cast<int>(made.size())))];
+    auto* o = t.world().CreateObject("o" + std::to_string(i), parent);
+    o->SetLocalPosition({static_cast<float>(pick(800)) - (parent ? 400 : 0), static_cast<float>(pick(600)) - (parent ? 300 : 0), 0});
+    o->transform.localRotation = static_cast<float>(pick(360));
+    o->SetLocalScale({(pick(2) ? 1 : -1) * (0.5f + pick(20) / 10.f), 0.5f + pick(20) / 10.f});
+    auto* sr = o->AddComponent<SpriteRenderer>();
+    sr->sortingOrder = pick(3);
+    sr->sortingLayer = pick(4) == 0 ? 1 : 0;
+    auto* col = o->AddComponent<PolygonCollider2D>();
+    std::vector<Vec2> poly;
+    const int corners = 3 + pick(6);
+    for (int j = 0; j < corners; ++j) poly.push_back({static_cast<float>(pick(120)) - 40, static_cast<float>(pick(120)) - 40});
+    col->points = poly;
+    col->offset = {static_cast<float>(pick(40)) - 20, static_cast<float>(pick(40)) - 20};
+    if (pick(10) == 0) col->SetEnabled(false);
+    if (pick(15) == 0) o->SetActive(false);
+    made.push_back(o);
+  }
+  auto reference = [&](Vec2 p) -> GameObject* {
+    PolygonCollider2D* best = nullptr;
+    int bl = 0, bo = 0;
+    for (auto* c : t.world().FindAll<PolygonCollider2D>()) {
+      if (!c->IsActiveAndEnabled()) continue;
+      Vec2 sc = c->gameObject()->LossyScale();
+      if (sc.x == 0 || sc.y == 0) continue;
+      if (!PointInPolygon(c->gameObject()->InverseTransformPoint(p) - c->offset, c->EffectivePoints())) continue;
+      auto* sr = c->gameObject()->GetComponent<SpriteRenderer>();
+      if (!best || sr->sortingLayer > bl || (sr->sortingLayer == bl && sr->sortingOrder >= bo)) {
+        best = c;
+        bl = sr->sortingLayer;
+        bo = sr->sortingOrder;
+      }
+    }
+    return best ? best->gameObject() : nullptr;
+  };
+  int hits = 0;
+  for (int i = 0; i < 1000; ++i) {
+    Vec2 p{static_cast<float>(pick(8000)) / 10, static_cast<float>(pick(6000)) / 10};
+    GameObject* want = reference(p);
+    hits += want != nullptr;
+    ASSERT_EQ(events->RaycastScene(p).object, want) << p.x << "," << p.y;
+  }
+  EXPECT_GT(hits, 300);  // the scene is busy enough for ties and overlaps to matter
+}

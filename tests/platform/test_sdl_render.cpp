@@ -2,6 +2,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -356,4 +358,109 @@ TEST(SdlRender, AStillPictureIsNotDrawnAgainAndChangesAre) {
   Quad(r, t2, {100, 100, 40, 40}, Color::White());
   w.backend->Present();
   EXPECT_EQ(w.backend->PresentedFrames(), shown + 1);
+}
+
+// Pictures drawn scaled across the window's edge (a zoomed-in scene) are drawn from a copy
+// scaled once; the pixels must be exactly those SDL draws without it, for plain, tinted,
+// half-transparent, atlas and silhouette draws, clipped or not, as the zoom changes.
+TEST(SdlRender, ScaledCopiesDrawExactlyWhatSdlDraws) {
+  SdlWindow w;
+  auto& r = w.r();
+  auto noise = Picture(97, 61, [](int x, int y) {
+    uint32_t h = (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u);
+    h *= 2654435761u;
+    int a = (x + y) % 7 == 0 ? 0 : ((x * y) % 5 == 0 ? 128 : 255);
+    return Rgba{static_cast<int>(h & 255), static_cast<int>((h >> 8) & 255), static_cast<int>((h >> 16) & 255), a};
+  });
+  TextureId t = r.CreateTexture("noise", 97, 61, noise);
+  ASSERT_NE(t, 0u);
+  auto draw = [&](float zoom) {
+    r.BeginFrame(Color::FromBytes(10, 20, 30));
+    Quad(r, t, {-37, -21, 97 * zoom, 61 * zoom}, Color::White());
+    Quad(r, t, {150, 100, 97 * zoom * 0.9f, 61 * zoom * 0.7f}, {1, 0.6f, 0.3f, 0.5f});
+    Vec2 c[4] = {{-50, 180}, {90, 180}, {90, 300}, {-50, 300}};
+    // A sub-rectangle whose edges fall between texels in float: left to SDL, still compared.
+    r.DrawQuad(t, c, Color::White(), {16.f / 97, 8.f / 61}, {64.f / 97, 40.f / 61});
+    r.SetClip(Rect{20, 30, 200, 150});
+    Quad(r, t, {100, -40, 97 * zoom, 61 * zoom}, {1, 1, 1, 0.8f}, Material::Silhouette);
+    r.SetClip(std::nullopt);
+    Quad(r, t, {10, 10, 97, 61}, Color::White());  // unscaled: drawn as it is
+  };
+  auto differing = [](const platform::sdl::Pixels& a, const platform::sdl::Pixels& b) {
+    if (a.rgba.size() != b.rgba.size()) return static_cast<size_t>(-1);
+    size_t n = 0;
+    for (size_t i = 0; i < a.rgba.size(); i += 4) n += std::memcmp(&a.rgba[i], &b.rgba[i], 4) != 0;
+    return n;
+  };
+  for (float zoom : {3.7f, 2.0f, 5.25f}) {
+    r.SetShortcuts(false);
+    draw(zoom);
+    auto want = w.Read();
+    r.SetShortcuts(true);
+    draw(zoom);
+    auto first = w.Read();  // the first sighting is drawn by SDL alone
+    draw(zoom);
+    auto again = w.Read();
+    EXPECT_EQ(r.ScaledCopyCount(), 3u) << zoom;
+    EXPECT_EQ(differing(want, first), 0u) << zoom;
+    EXPECT_EQ(differing(want, again), 0u) << zoom;
+  }
+  // Copies not drawn for a few frames are let go; a released picture leaves nothing behind.
+  for (int i = 0; i < 6; ++i) {
+    r.BeginFrame(Color::Black());
+    Quad(r, t, {-10, -10, 200, 200}, Color::White());
+    w.Read();
+  }
+  EXPECT_EQ(r.ScaledCopyCount(), 1u);
+  r.ReleaseTexture(t);
+  for (int i = 0; i < 6; ++i) {
+    r.BeginFrame(Color::Black());
+    w.Read();
+  }
+  EXPECT_EQ(r.ScaledCopyCount(), 0u);
+}
+
+// Draws under an opaque picture that covers their whole clip rectangle are left out, with the
+// same pixels; anything that lets the lower draws show through keeps them.
+TEST(SdlRender, DrawsHiddenUnderAnOpaquePictureAreLeftOut) {
+  SdlWindow w;
+  auto& r = w.r();
+  auto opaque = Picture(40, 30, [](int x, int y) { return Rgba{x * 6, y * 8, 90, 255}; });
+  auto holed = opaque;
+  holed[3] = 0;  // one transparent texel
+  TextureId solid = r.CreateTexture("solid", 40, 30, opaque);
+  TextureId holes = r.CreateTexture("holes", 40, 30, holed);
+  struct Case {
+    const char* name;
+    TextureId cover;
+    Color colour;
+    Rect where;  // of the cover, y down
+    size_t hidden;
+  } cases[] = {
+      {"opaque over the clip", solid, Color::White(), {-5, 5, 300, 200}, 2},
+      {"tinted, still opaque", solid, {0.5f, 1, 0.2f, 1}, {20, 30, 200, 150}, 2},
+      {"half transparent", solid, {1, 1, 1, 0.5f}, {-5, 5, 300, 200}, 0},
+      {"a transparent texel", holes, Color::White(), {-5, 5, 300, 200}, 0},
+      {"short of the clip", solid, Color::White(), {21, 30, 200, 150}, 0},
+  };
+  for (const auto& k : cases) {
+    auto draw = [&] {
+      r.BeginFrame(Color::FromBytes(10, 20, 30));
+      Quad(r, 0, {0, 0, 50, 50}, {0, 1, 0, 1});  // outside the clip: stays
+      r.SetClip(Rect{20, 30, 200, 150});
+      Quad(r, 0, {0, 0, 320, 240}, {1, 0, 0, 1});
+      Quad(r, solid, {30, 40, 80, 60}, {1, 1, 1, 0.7f});
+      Quad(r, k.cover, k.where, k.colour);
+      Quad(r, 0, {100, 100, 30, 30}, {0, 0, 1, 0.5f});  // on top: stays
+      r.SetClip(std::nullopt);
+    };
+    r.SetShortcuts(false);
+    draw();
+    auto want = w.Read();
+    r.SetShortcuts(true);
+    draw();
+    auto got = w.Read();
+    EXPECT_EQ(r.HiddenDrawCount(), k.hidden) << k.name;
+    EXPECT_TRUE(want.rgba == got.rgba) << k.name;
+  }
 }

@@ -332,6 +332,16 @@ def contact_sheet(sc, info, path):
         x = min(p[0] for p in poly)
         y = min(p[1] for p in poly)
         d.text((x, y - 20), it["comp"]["itemName"], fill=col + (255,), font=font, stroke_width=2, stroke_fill=(0, 0, 0, 255))
+    # The corners under the level screen's buttons, dashed, so a person sees why nothing sits there.
+    k = sc.pw / LAYOUT_WIDTH
+    for bx0, by0, bx1, by1 in BUTTON_CORNERS:
+        d.rectangle([bx0 * k, by0 * k, bx1 * k - 1, by1 * k - 1], fill=(255, 255, 255, 36))
+        for t in range(0, int((bx1 - bx0) * k), 24):
+            d.line([(bx0 * k + t, by0 * k), (bx0 * k + t + 12, by0 * k)], fill=(255, 255, 255, 200), width=3)
+            d.line([(bx0 * k + t, by1 * k - 2), (bx0 * k + t + 12, by1 * k - 2)], fill=(255, 255, 255, 200), width=3)
+        for t in range(0, int((by1 - by0) * k), 24):
+            d.line([(bx0 * k, by0 * k + t), (bx0 * k, by0 * k + t + 12)], fill=(255, 255, 255, 200), width=3)
+            d.line([(bx1 * k - 2, by0 * k + t), (bx1 * k - 2, by0 * k + t + 12)], fill=(255, 255, 255, 200), width=3)
     legend_y = 10
     for k, p in enumerate(patterns):
         d.text((10, legend_y), "%s: %d" % (p, len(info["items"][p])), fill=COLOURS[k % len(COLOURS)] + (255,), font=font,

@@ -83,6 +83,13 @@ class SdlRenderer : public Renderer {
   bool FontLoaded() const;
   // Bounds of the rendered-text cache (entries and texture bytes).
   void SetTextCacheLimits(size_t entries, size_t bytes);
+  // Scaled copies kept for pictures drawn scaled across the window's edge (software renderer).
+  size_t ScaledCopyCount() const { return mScaled.size(); }
+  // Draws of the last frame left out because a later opaque picture covered their whole clip.
+  size_t HiddenDrawCount() const { return mHidden; }
+  // Turns the drawing shortcuts (scaled copies, leaving out hidden draws) off, freeing the
+  // copies; they are on for the software renderer and change no pixel.
+  void SetShortcuts(bool on);
 
  private:
   struct Tex {
@@ -111,6 +118,8 @@ class SdlRenderer : public Renderer {
   SDL_Texture* SpotTexture(float innerFraction);
   SDL_Texture* WhiteTexel();
   void ApplyClip();
+  void UseScaledCopies();
+  void MarkHidden();
   void Record(SDL_Texture* t, uint64_t texKey, int blend, const RawVertex* v, int nv, const int* idx, int ni);
   void BuryDead();
   void HashBytes(const void* p, size_t n);
@@ -139,12 +148,19 @@ class SdlRenderer : public Renderer {
   // The frame's recorded commands.
   struct Cmd {
     SDL_Texture* tex = nullptr;
+    uint64_t texKey = 0;
     int blend = 0;
+    bool opaqueTexture = false;  // every texel fully opaque (plain material)
+    bool hidden = false;         // covered later in the frame: not drawn
     bool clipOn = false;
     ClipRect clip;
     uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
   };
   std::vector<Cmd> mCmds;
+  // The command is a textured quad that SDL draws as one rectangle copy: two triangles in the
+  // order DrawQuad gives, an axis-aligned box with texture coordinates running the same way,
+  // one colour.
+  bool RectCopy(const Cmd& c) const;
   std::vector<RawVertex> mVerts, mScratchVerts;
   std::vector<int> mIdx;
   struct ClearColor {
@@ -155,6 +171,27 @@ class SdlRenderer : public Renderer {
   std::vector<SDL_Texture*> mGraveyard;  // released while recorded in the unsubmitted frame
   bool mForce = true;
   uint64_t mHash = 0, mPresentedHash = 0;
+
+  // A picture scaled once to the size it is drawn at. SDL's software renderer scales the whole
+  // picture into a fresh temporary surface on every draw whose rectangle crosses the window's
+  // edge (a zoomed-in background: megapixels each frame); drawing this copy unscaled gives
+  // the same pixels for the cost of the visible part.
+  struct ScaledKey {
+    uint64_t texKey = 0;
+    int sx = 0, sy = 0, sw = 0, sh = 0, dw = 0, dh = 0;
+    auto operator<=>(const ScaledKey&) const = default;
+  };
+  struct ScaledCopy {
+    SDL_Texture* tex = nullptr;
+    uint64_t lastUsed = 0;  // frame
+  };
+  std::map<ScaledKey, ScaledCopy> mScaled;
+  // Draws seen lately without a copy (frame last seen): a copy is made when one comes again.
+  // A panning camera rounds its edges to whole pixels, so one picture may alternate between
+  // two sizes; both stay until unused for a few frames.
+  std::map<ScaledKey, uint64_t> mScaledWanted;
+  bool mSoftware = false, mScaledOn = false;
+  size_t mHidden = 0;
 
   std::map<int, SDL_Texture*> mSpots;
   SDL_Texture* mWhite = nullptr;  // radial gradients by quantised inner fraction

@@ -243,7 +243,7 @@ TEST(Scene2dCamera, DrawsSpritesBySortOrderStableWithCullingInsideItsViewport) {
   cam->backgroundColor = {0, 0, 1, 1};
 
   auto sprite = MakeSprite(t, "s", 10, 10);
-  struct Spec {
+  struct Placed {
     const char* name;
     int layer, order;
     Vec2 pos;

@@ -265,8 +265,8 @@ def _png(img):
     return buf.getvalue()
 
 
-def _item_image(spec, cache, long_units, rot, flip, pal):
-    src = spec["source"]
+def _item_image(entry, cache, long_units, rot, flip, pal):
+    src = entry["source"]
     long_px = long_units * PPU
     if src.startswith("oc:"):
         raw = render_clipart(os.path.join(CLIPART_DIR, src[3:]), long_px * 1.5, cache)
@@ -274,7 +274,7 @@ def _item_image(spec, cache, long_units, rot, flip, pal):
         with open(os.path.join(CONTENT, "svg", src[4:]), "rb") as f:
             raw = sprite.trim(render_svg_bytes(f.read(), (int(long_px * 1.5), int(long_px * 1.5)), cache))
     else:
-        raise BuildError("item %s: unknown source %r" % (spec["name"], src))
+        raise BuildError("item %s: unknown source %r" % (entry["name"], src))
     return sprite.normalise(raw, long_px, rotation=rot, flip=flip, palette_tint=pal["tint"], outline=pal["outline"],
                             min_short_px=22 * PPU)
 
@@ -304,14 +304,14 @@ CORE_PX = 12 * PPU + 1
 MIN_HIT_AREA_PX = 625 * PPU * PPU * 1.1
 
 
-def _tappable_image(spec, cache, units, rot, flip, pal, scene):
+def _tappable_image(entry, cache, units, rot, flip, pal, scene):
     """The item's sprite and hit polygon, grown a little when the drawing comes out too thin
     or too small to tap comfortably at the default zoom; None when no size makes it fair."""
     from PIL import ImageFilter
     # A thin drawing laid at a slant loses its solid core first: try it upright before giving up.
     tries = [(g, rot) for g in (1.0, 1.15, 1.3, 1.5)] + ([(g, 0.0) for g in (1.0, 1.3, 1.5)] if rot else [])
     for grow, rot in tries:
-        img = _item_image(spec, cache, units * grow, rot, flip, pal)
+        img = _item_image(entry, cache, units * grow, rot, flip, pal)
         poly = sprite.trace_polygon(img)
         polymask = sprite.rasterise_polygon(poly, img.size)
         m = sprite._fill_holes(sprite.opaque_mask(img))
@@ -363,10 +363,10 @@ def _kept_out(keepouts, x_u, y_u, w_u, h_u):
     return any(k["x0"] <= bx <= k["x1"] and k["y0"] <= by <= k["y1"] for k in keepouts)
 
 
-def _hang_rotation(spec, rnd):
+def _hang_rotation(entry, rnd):
     """A tool hangs from its hook with its long side down: a drawing that is wider than tall is
     turned a quarter, then swings a few degrees."""
-    aspect = float(spec.get("aspect") or 1.0)
+    aspect = float(entry.get("aspect") or 1.0)
     base = rnd.choice([90.0, -90.0]) if aspect > 1.25 else 0.0
     return base + rnd.uniform(-5, 5)
 
@@ -486,9 +486,9 @@ def build_scene(args):
 
     overrides = recipe.get("sizes", {})
     for kind, n, g in todo:
-        spec = items[n]
-        units = overrides.get(n, size_units(spec["cm"]))
-        place = spec["place"]
+        entry = items[n]
+        units = overrides.get(n, size_units(entry["cm"]))
+        place = entry["place"]
         hanging = n in hang
         pin = pins.get(n)
         best = None
@@ -504,15 +504,15 @@ def build_scene(args):
                 if place == "wall":
                     rot = rnd.uniform(-6, 6)
                 if hanging and attempt < 120:
-                    rot = _hang_rotation(spec, rnd)
+                    rot = _hang_rotation(entry, rnd)
                     flip = False
                 flip = rnd.random() < 0.4
             if (attempt % 40 == 0 or pin) and kind == "clutter":
                 # Decor is never tapped: no polygon, no size check.
-                img = _item_image(spec, cache, units, round(rot, 1), flip, pal)
+                img = _item_image(entry, cache, units, round(rot, 1), flip, pal)
                 polymask_grown = poly = None
             elif attempt % 40 == 0 or pin or img is None:
-                made = _tappable_image(spec, cache, units * (0.92 if attempt >= 120 else 1.0), round(rot, 1), flip, pal, name)
+                made = _tappable_image(entry, cache, units * (0.92 if attempt >= 120 else 1.0), round(rot, 1), flip, pal, name)
                 if made is None:
                     img = None  # this rotation leaves no solid core: draw another one
                     if pin:

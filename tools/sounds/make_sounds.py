@@ -85,7 +85,7 @@ def fft_filter(x, low_hz=None, high_hz=None, slope_hz=200.0):
     if n == 0:
         return x
     size = 1 << (n - 1).bit_length()
-    spec = np.fft.rfft(x, size)
+    spectrum = np.fft.rfft(x, size)
     f = np.fft.rfftfreq(size, 1.0 / SR)
     gain = np.ones_like(f)
     if high_hz is not None:
@@ -94,7 +94,7 @@ def fft_filter(x, low_hz=None, high_hz=None, slope_hz=200.0):
     if low_hz is not None:
         edge = np.clip((low_hz - f) / slope_hz, 0.0, 1.0)
         gain *= 0.5 * (1.0 + np.cos(np.pi * edge))
-    return np.fft.irfft(spec * gain, size)[:n]
+    return np.fft.irfft(spectrum * gain, size)[:n]
 
 
 def convolve(x, ir):

@@ -1154,60 +1154,52 @@ bool CheckObject(const GameObject* obj, const char* what) {
     return Register(std::move(n), duration, nullptr);                     \
   }
 
-Tween TweenManager::Move(GameObject* obj, Vec3 to, float duration) {
-  SEEKWELL_TWEEN_OBJECT_GUARD("Move")
-  auto n = std::make_shared<detail::ValueNode<Vec3>>();
-  n->getter = [obj] { return obj->Position(); };
-  n->setter = [obj](Vec3 v) { obj->SetPosition(v); };
+template <class T>
+Tween TweenManager::ObjectValue(GameObject* obj, const char* what, std::function<T()> getter,
+                                std::function<void(T)> setter, T to, float duration) {
+  SEEKWELL_TWEEN_OBJECT_GUARD(what)
+  auto n = std::make_shared<detail::ValueNode<T>>();
+  n->getter = std::move(getter);
+  n->setter = std::move(setter);
   n->end = to;
   return Register(std::move(n), duration, obj);
+}
+
+Tween TweenManager::Move(GameObject* obj, Vec3 to, float duration) {
+  return ObjectValue<Vec3>(
+      obj, "Move", [obj] { return obj->Position(); }, [obj](Vec3 v) { obj->SetPosition(v); }, to, duration);
 }
 
 Tween TweenManager::MoveLocal(GameObject* obj, Vec3 to, float duration) {
-  SEEKWELL_TWEEN_OBJECT_GUARD("MoveLocal")
-  auto n = std::make_shared<detail::ValueNode<Vec3>>();
-  n->getter = [obj] { return obj->transform.localPosition; };
-  n->setter = [obj](Vec3 v) { obj->transform.localPosition = v; };
-  n->end = to;
-  return Register(std::move(n), duration, obj);
+  return ObjectValue<Vec3>(
+      obj, "MoveLocal", [obj] { return obj->transform.localPosition; },
+      [obj](Vec3 v) { obj->transform.localPosition = v; }, to, duration);
 }
 
 Tween TweenManager::MoveLocalX(GameObject* obj, float to, float duration) {
-  SEEKWELL_TWEEN_OBJECT_GUARD("MoveLocalX")
-  auto n = std::make_shared<detail::ValueNode<float>>();
-  n->getter = [obj] { return obj->transform.localPosition.x; };
-  n->setter = [obj](float v) { obj->transform.localPosition.x = v; };
-  n->end = to;
-  return Register(std::move(n), duration, obj);
+  return ObjectValue<float>(
+      obj, "MoveLocalX", [obj] { return obj->transform.localPosition.x; },
+      [obj](float v) { obj->transform.localPosition.x = v; }, to, duration);
 }
 
 Tween TweenManager::MoveLocalY(GameObject* obj, float to, float duration) {
-  SEEKWELL_TWEEN_OBJECT_GUARD("MoveLocalY")
-  auto n = std::make_shared<detail::ValueNode<float>>();
-  n->getter = [obj] { return obj->transform.localPosition.y; };
-  n->setter = [obj](float v) { obj->transform.localPosition.y = v; };
-  n->end = to;
-  return Register(std::move(n), duration, obj);
+  return ObjectValue<float>(
+      obj, "MoveLocalY", [obj] { return obj->transform.localPosition.y; },
+      [obj](float v) { obj->transform.localPosition.y = v; }, to, duration);
 }
 
 Tween TweenManager::Scale(GameObject* obj, Vec2 to, float duration) {
-  SEEKWELL_TWEEN_OBJECT_GUARD("Scale")
-  auto n = std::make_shared<detail::ValueNode<Vec2>>();
-  n->getter = [obj] { return obj->transform.localScale; };
-  n->setter = [obj](Vec2 v) { obj->transform.localScale = v; };
-  n->end = to;
-  return Register(std::move(n), duration, obj);
+  return ObjectValue<Vec2>(
+      obj, "Scale", [obj] { return obj->transform.localScale; }, [obj](Vec2 v) { obj->transform.localScale = v; }, to,
+      duration);
 }
 
 Tween TweenManager::Scale(GameObject* obj, float to, float duration) { return Scale(obj, Vec2{to, to}, duration); }
 
 Tween TweenManager::Rotate(GameObject* obj, float toDegrees, float duration) {
-  SEEKWELL_TWEEN_OBJECT_GUARD("Rotate")
-  auto n = std::make_shared<detail::ValueNode<float>>();
-  n->getter = [obj] { return obj->transform.localRotation; };
-  n->setter = [obj](float v) { obj->transform.localRotation = v; };
-  n->end = toDegrees;
-  return Register(std::move(n), duration, obj);
+  return ObjectValue<float>(
+      obj, "Rotate", [obj] { return obj->transform.localRotation; },
+      [obj](float v) { obj->transform.localRotation = v; }, toDegrees, duration);
 }
 
 Tween TweenManager::MovePath(GameObject* obj, std::vector<Vec3> waypoints, float duration, bool local,

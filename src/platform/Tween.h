@@ -262,6 +262,11 @@ class TweenManager {
 
  private:
   Tween Register(std::shared_ptr<detail::TweenNode> node, float duration, const Lifetime* link);
+  // A value tween on one of obj's transform values, linked to obj (an empty interval when obj
+  // is missing).
+  template <class T>
+  Tween ObjectValue(GameObject* obj, const char* what, std::function<T()> getter, std::function<void(T)> setter,
+                    T to, float duration);
   float RandomUnit();  // [0, 1)
   std::vector<Vec2> ShakeOffsets(float duration, float strength, int vibrato, float randomness, bool fadeOut);
 

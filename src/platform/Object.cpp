@@ -32,8 +32,9 @@ bool Component::IsActiveAndEnabled() const {
 
 TaskHandle Component::StartTask(Task task, std::string name) {
   if (!IsActiveAndEnabled()) {
+    // The caller learns it from the handle: it has ended at once as NotStarted.
     Log::Warn(fmt::format("[Task] '{}' not started: its owner is inactive", name));
-    return {};
+    return TaskHandle::NotStarted();
   }
   return app().tasks().Start(std::move(task), this, std::move(name));
 }

@@ -67,7 +67,9 @@ class Component : public Lifetime {
   bool IsActiveAndEnabled() const;
 
   // Timed tasks owned by this component. The task runs at once up to its first wait; it is
-  // stopped when the component is disabled, its object deactivated, or either destroyed.
+  // stopped when the component is disabled, its object deactivated, or either destroyed. On an
+  // inactive component nothing starts: the handle reads Started() false and its Ended() has
+  // fired with NotStarted, so the caller can go on (a warning is logged).
   TaskHandle StartTask(Task task, std::string name = {});
   void StopTask(const std::string& name);
   void StopAllTasks();

@@ -4,8 +4,50 @@
 
 #include "platform/Log.h"
 #include "platform/Object.h"
+#include "platform/Signal.h"
 
 namespace platform {
+
+const char* ToString(TaskEnd e) {
+  switch (e) {
+    case TaskEnd::Completed: return "completed";
+    case TaskEnd::Stopped: return "stopped";
+    case TaskEnd::Failed: return "failed";
+    case TaskEnd::NotStarted: return "not started";
+  }
+  return "unknown";
+}
+
+// ---- Signal core ------------------------------------------------------------------------
+
+namespace detail {
+
+namespace {
+uint64_t sFireCounter = 0;
+
+void FireEnd(TaskState* st, TaskEnd e) {
+  if (!st || !st->ended || st->ended->fired) return;
+  st->ended->value = e;
+  st->ended->Complete();
+}
+}  // namespace
+
+bool SignalCore::Complete() {
+  if (fired) return false;
+  fired = true;
+  order = ++sFireCounter;
+  for (auto& w : waiters)
+    if (auto live = w.lock()) live->woken = true;
+  waiters.clear();
+  return true;
+}
+
+void SignalCore::AddWaiter(const std::shared_ptr<SignalWake>& w) {
+  std::erase_if(waiters, [](const std::weak_ptr<SignalWake>& x) { return x.expired(); });
+  waiters.push_back(w);
+}
+
+}  // namespace detail
 
 // ---- Task -------------------------------------------------------------------------------
 
@@ -30,6 +72,7 @@ void Task::promise_type::unhandled_exception() {
   } catch (...) {
     Log::Error(fmt::format("[Task] '{}' ended by an unknown exception", state ? state->name : ""));
   }
+  if (state) state->failed = true;
   // A failed task ends as a whole: its parents do not resume.
   continuation = {};
 }
@@ -37,7 +80,10 @@ void Task::promise_type::unhandled_exception() {
 coroutine_handle<> Task::promise_type::FinalAwaiter::await_suspend(coroutine_handle<promise_type> h) noexcept {
   auto& p = h.promise();
   if (p.continuation) return p.continuation;
-  if (p.state) p.state->finished = true;
+  if (p.state) {
+    p.state->finished = true;
+    detail::FireEnd(p.state, p.state->failed ? TaskEnd::Failed : TaskEnd::Completed);
+  }
   return noop_coroutine();
 }
 
@@ -68,11 +114,56 @@ WaitAwaiter Until(std::function<bool()> predicate) {
   return WaitAwaiter{WaitKind::Until, 0, std::move(predicate)};
 }
 
+void detail::SignalWaitBase::await_suspend(Task::Handle_t h) {
+  TaskState* st = h.promise().state;
+  if (!st) return;  // not started through a scheduler: it simply stays suspended
+  st->leaf = h;
+  st->wait = WaitKind::Signal;
+  st->wake = std::make_shared<SignalWake>();
+  for (auto& c : cores) c->AddWaiter(st->wake);
+  st->frame = st->scheduler->Frame();
+  st->timeoutClock = timeoutClock;
+  if (timeoutClock == WaitKind::GameTime) st->until = st->scheduler->GameTime() + seconds;
+  if (timeoutClock == WaitKind::RealTime) st->until = st->scheduler->RealTime() + seconds;
+}
+
+int detail::SignalWaitBase::FiredIndex() const noexcept {
+  int best = -1;
+  for (size_t i = 0; i < cores.size(); ++i)
+    if (cores[i]->fired && (best < 0 || cores[i]->order < cores[best]->order)) best = static_cast<int>(i);
+  return best;
+}
+
 // ---- TaskHandle -------------------------------------------------------------------------
 
-bool TaskHandle::Running() const { return mScheduler && mScheduler->IsRunning(mId); }
+TaskHandle TaskHandle::NotStarted() {
+  auto ended = std::make_shared<detail::SignalState<TaskEnd>>();
+  ended->value = TaskEnd::NotStarted;
+  ended->Complete();
+  return TaskHandle(nullptr, 0, std::move(ended));
+}
+
+bool TaskHandle::Running() const {
+  // Once the end has fired the scheduler is not asked (it may be gone).
+  if (!mEnded || mEnded->fired) return false;
+  return mScheduler && mScheduler->IsRunning(mId);
+}
+
+bool TaskHandle::Started() const {
+  return mEnded && !(mEnded->fired && mEnded->value == TaskEnd::NotStarted);
+}
+
+Signal<TaskEnd> TaskHandle::Ended() const {
+  if (!mEnded) return NotStarted().Ended();
+  return Signal<TaskEnd>(mEnded);
+}
+
+std::optional<TaskEnd> TaskHandle::End() const {
+  if (!mEnded || !mEnded->fired) return std::nullopt;
+  return mEnded->value;
+}
 void TaskHandle::Stop() const {
-  if (mScheduler) mScheduler->Stop(mId);
+  if (Running()) mScheduler->Stop(mId);
 }
 
 // ---- TaskScheduler ----------------------------------------------------------------------
@@ -84,8 +175,12 @@ TaskScheduler::TaskScheduler(std::function<double()> gameTime, std::function<dou
 TaskScheduler::~TaskScheduler() { StopAll(); }
 
 TaskHandle TaskScheduler::Start(Task task, Component* owner, std::string name) {
-  if (!task.Valid()) return {};
+  if (!task.Valid()) {
+    Log::Warn(fmt::format("[Task] '{}' not started: the task is empty", name));
+    return TaskHandle::NotStarted();
+  }
   auto st = std::make_unique<TaskState>();
+  st->ended = std::make_shared<detail::SignalState<TaskEnd>>();
   st->id = mNextId++;
   st->name = std::move(name);
   st->scheduler = this;
@@ -98,15 +193,18 @@ TaskHandle TaskScheduler::Start(Task task, Component* owner, std::string name) {
   }
   TaskState* raw = st.get();
   uint64_t id = raw->id;
+  TaskHandle handle(this, id, raw->ended);
   mTasks.push_back(std::move(st));
   Resume(raw);
   Compact();
-  return TaskHandle(this, id);
+  return handle;
 }
 
 void TaskScheduler::Resume(TaskState* st) {
   st->running = true;
   st->wait = WaitKind::None;
+  st->wake.reset();
+  st->timeoutClock = WaitKind::None;
   st->leaf.resume();
   st->running = false;
   if (st->finished || st->stopRequested) Kill(st);
@@ -124,7 +222,9 @@ void TaskScheduler::Kill(TaskState* st) {
   st->leaf = {};
   st->finished = true;
   st->predicate = nullptr;
+  st->wake.reset();
   root.destroy();  // destroys awaited child tasks too (they live in the frames)
+  detail::FireEnd(st, TaskEnd::Stopped);  // no-op when it had completed
   Compact();
 }
 
@@ -153,6 +253,13 @@ void TaskScheduler::ResumeReady() {
       case WaitKind::RealTime: ready = rt + kEps >= st->until && frame > st->frame; break;
       case WaitKind::NextFrame: ready = frame > st->frame; break;
       case WaitKind::Until: ready = frame > st->frame && (!st->predicate || st->predicate()); break;
+      case WaitKind::Signal: {
+        const bool woken = st->wake && st->wake->woken;
+        const bool timedOut = (st->timeoutClock == WaitKind::GameTime && gt + kEps >= st->until) ||
+                              (st->timeoutClock == WaitKind::RealTime && rt + kEps >= st->until);
+        ready = frame > st->frame && (woken || timedOut);
+        break;
+      }
     }
     if (ready && st->root) Resume(st);
   }

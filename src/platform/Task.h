@@ -18,6 +18,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,38 @@ class TaskScheduler;
 class Component;
 struct TaskState;
 
-enum class WaitKind { None, GameTime, RealTime, NextFrame, Until };
+enum class WaitKind { None, GameTime, RealTime, NextFrame, Until, Signal };
+
+// How a started task ended (or that it never started), as its TaskHandle reports it.
+enum class TaskEnd { Completed, Stopped, Failed, NotStarted };
+const char* ToString(TaskEnd e);
+
+template <class T>
+class Signal;
+
+namespace detail {
+// The shared part of a Signal (platform/Signal.h): whether it has fired, in which order, and
+// the waits it should wake. A suspended wait holds its Wake; the signal only keeps weak
+// references, so a wait whose task is gone is simply skipped.
+struct SignalWake {
+  bool woken = false;
+};
+struct SignalCore {
+  bool fired = false;
+  uint64_t order = 0;  // when it fired, across all signals (the first of several wins)
+  std::vector<std::weak_ptr<SignalWake>> waiters;
+  // Marks it fired and wakes its waits; false when it had fired already.
+  bool Complete();
+  void Rearm() { fired = false; }
+  void AddWaiter(const std::shared_ptr<SignalWake>& w);
+};
+template <class T>
+struct SignalState : SignalCore {
+  std::optional<T> value;
+};
+template <>
+struct SignalState<void> : SignalCore {};
+}  // namespace detail
 
 class Task {
  public:
@@ -90,6 +122,12 @@ struct TaskState {
   double until = 0;
   uint64_t frame = 0;
   std::function<bool()> predicate;
+  // A wait on signals: woken by one of them, or given up at `until` on the chosen clock.
+  std::shared_ptr<detail::SignalWake> wake;
+  WaitKind timeoutClock = WaitKind::None;
+  // Fired once with how the task ended; its TaskHandles share it.
+  std::shared_ptr<detail::SignalState<TaskEnd>> ended;
+  bool failed = false;
   Handle<Component> owner;
   bool hasOwner = false;
   bool running = false;
@@ -97,18 +135,30 @@ struct TaskState {
   bool finished = false;
 };
 
-// Handle to a started task; reads as not running once it ended or was stopped.
+// Handle to a started task; reads as not running once it ended or was stopped. A task that
+// could not start (its owner inactive) gets a handle that has ended at once as NotStarted, so
+// a caller that waits for its end never waits for ever.
 class TaskHandle {
  public:
   TaskHandle() = default;
-  TaskHandle(TaskScheduler* s, uint64_t id) : mScheduler(s), mId(id) {}
+  TaskHandle(TaskScheduler* s, uint64_t id, std::shared_ptr<detail::SignalState<TaskEnd>> ended)
+      : mScheduler(s), mId(id), mEnded(std::move(ended)) {}
+  static TaskHandle NotStarted();
   bool Running() const;
   void Stop() const;
   uint64_t Id() const { return mId; }
+  // False for a default handle and for one whose task could not start.
+  bool Started() const;
+  // How it ended; nullopt while it runs (and for a default handle).
+  std::optional<TaskEnd> End() const;
+  // Fires with how the task ended (at once for a task that did not start); await it with
+  // `auto w = handle.Ended(); TaskEnd e = co_await w;` (include platform/Signal.h).
+  Signal<TaskEnd> Ended() const;
 
  private:
   TaskScheduler* mScheduler = nullptr;
   uint64_t mId = 0;
+  std::shared_ptr<detail::SignalState<TaskEnd>> mEnded;
 };
 
 // Awaitables. Each wait lasts at least until the next frame's task phase.
@@ -139,7 +189,8 @@ class TaskScheduler {
   TaskScheduler(const TaskScheduler&) = delete;
   TaskScheduler& operator=(const TaskScheduler&) = delete;
 
-  // Starts a task (runs it to its first wait). owner may be null for process-wide tasks.
+  // Starts a task (runs it to its first wait). owner may be null for process-wide tasks. An
+  // empty task does not start: the handle has ended as NotStarted.
   TaskHandle Start(Task task, Component* owner, std::string name);
   // Resumes every task whose wait is over (called once per frame by App).
   void ResumeReady();

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Demo.h"
+#include "demos/Demo.h"
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "platform/scene2d/Camera.h"

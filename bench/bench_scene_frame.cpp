@@ -19,7 +19,7 @@
 #include "platform/Services.h"
 #include "platform/sdl/SdlBackend.h"
 #include "scene/HOGameCam.h"
-#include "scene/SceneDemo.h"
+#include "demos/SceneDemo.h"
 
 using namespace platform;
 

@@ -10,10 +10,8 @@
 
 #include "app/Autoplay.h"
 #include "app/CommandLine.h"
-#include "app/Demo.h"
 #include "app/MainScene.h"
 #include "scene/SceneComponents.h"
-#include "scene/SceneDemo.h"
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "content/FileUtils.h"
@@ -22,8 +20,6 @@
 #include "platform/Services.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/sdl/SdlBackend.h"
-#include "screens/RescueDemo.h"
-#include "screens/UiDemo.h"
 #include "shop/DesktopAdverts.h"
 #include "shop/PurchaseItems.h"
 
@@ -60,7 +56,7 @@ std::unique_ptr<platform::Backend> MakeBackend(const CommandLineOptions& opt) {
 
 }  // namespace
 
-int RunGame(int argc, char** argv) {
+int RunGame(int argc, char** argv, const DemoBuilders& demos) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
   const CommandLineResult parsed = ParseCommandLine(args, platform::ExecutableDirectory());
   if (!parsed.ok) {
@@ -71,6 +67,11 @@ int RunGame(int argc, char** argv) {
   if (opt.help) {
     std::fputs(CommandLineUsage().c_str(), stdout);
     return 0;
+  }
+  if ((opt.demo && !demos.demo) || (opt.demoUi && !demos.ui) || (opt.demoScene && !demos.scene) ||
+      (opt.demoRescue && !demos.rescue)) {
+    std::fputs("seekwell: this build has no demo modes\n", stderr);
+    return 2;
   }
 
   // Persistent data folder and the log file in it. A folder that cannot be made is reported
@@ -114,10 +115,10 @@ int RunGame(int argc, char** argv) {
       std::fflush(stdout);
     });
   }
-  if (opt.demo) BuildDemo(app);
-  if (opt.demoUi) korvix::ui::BuildUiDemo(app);
-  if (opt.demoScene) korvix::BuildSceneDemo(app, *opt.demoScene);
-  if (opt.demoRescue) korvix::ui::BuildRescueDemo(app, *opt.demoRescue);
+  if (opt.demo) demos.demo(app);
+  if (opt.demoUi) demos.ui(app);
+  if (opt.demoScene) demos.scene(app, *opt.demoScene);
+  if (opt.demoRescue) demos.rescue(app, *opt.demoRescue);
   // The game itself: scene "main" with its main loop.
   if (!opt.autoplay && !opt.demo && !opt.demoUi && !opt.demoScene && !opt.demoRescue) korvix::BuildMainScene(app);
   int frames = opt.frames.value_or(0);

@@ -6,6 +6,7 @@
 #include "content/Localization.h"
 #include "content/TJ.h"
 #include "core/GlobalGameData.h"
+#include "core/StoredSoundSettings.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "platform/ui/Canvas.h"
@@ -272,6 +273,7 @@ MainSceneInfo BuildMainScene(platform::App& app) {
   frame.manager->gameCamera = MakeHandle(rig.camera);
   frame.manager->canvasGameUI = MakeHandle(rig.canvas);
 
+  BindStoredSoundSettings();
   platform::GameObject* sound = app.world().CreateObject("AudioManager", frame.root);
   sound->AddComponent<AudioManager>()->LoadFromData();
 

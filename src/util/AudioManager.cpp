@@ -5,7 +5,6 @@
 #include <array>
 #include <utility>
 
-#include "core/GlobalGameData.h"
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
@@ -23,7 +22,27 @@ constexpr std::array<const char*, 11> kTypeNames = {
 
 const char* BoolText(bool b) { return b ? "True" : "False"; }
 
+SoundSettings& soundSettings() {
+  static SoundSettings settings;
+  return settings;
+}
+bool MusicOn() { return soundSettings().musicOn && soundSettings().musicOn(); }
+bool EffectsOn() { return soundSettings().effectsOn && soundSettings().effectsOn(); }
+
+// Follows the bound settings event (if any) with fn under `owner`; returns the event followed.
+platform::Event<>* FollowSettings(const void* owner, std::function<void()> fn) {
+  platform::Event<>* event = soundSettings().changed;
+  if (event) event->Add(owner, std::move(fn));
+  return event;
+}
+void UnfollowSettings(platform::Event<>*& event, const void* owner) {
+  if (event) event->Remove(owner);
+  event = nullptr;
+}
+
 }  // namespace
+
+void BindSoundSettings(SoundSettings settings) { soundSettings() = std::move(settings); }
 
 std::optional<AudioType> AudioTypeFromName(const std::string& name) {
   for (size_t i = 0; i < kTypeNames.size(); ++i)
@@ -97,12 +116,12 @@ void AudioManager::Awake() {
 }
 
 void AudioManager::Start() {
-  platform::Log::Info(std::string("音乐是否打开：") + BoolText(GlobalGameData::MusicEnabled()));
-  platform::Log::Info(std::string("音效是否打开：") + BoolText(GlobalGameData::SoundsEnabled()));
+  platform::Log::Info(std::string("音乐是否打开：") + BoolText(MusicOn()));
+  platform::Log::Info(std::string("音效是否打开：") + BoolText(EffectsOn()));
   applySettings();
   // The settings screen switches them through SetMute / SetMuteBgm; following the store's
   // event as well keeps every other way of changing a setting heard at once.
-  GlobalGameData::OnSettingsChangedEvent.Add(this, [this] { applySettings(); });
+  mSettingsEvent = FollowSettings(this, [this] { applySettings(); });
   // The music starts with the manager and loops for the whole run (silently while muted).
   if (auto* a = audio())
     for (auto& e : _audioList)
@@ -110,12 +129,12 @@ void AudioManager::Start() {
 }
 
 void AudioManager::applySettings() {
-  SetMuteBgm(GlobalGameData::MusicEnabled());
-  SetMute(GlobalGameData::SoundsEnabled());
+  SetMuteBgm(MusicOn());
+  SetMute(EffectsOn());
 }
 
 void AudioManager::OnDestroy() {
-  GlobalGameData::OnSettingsChangedEvent.Remove(this);
+  UnfollowSettings(mSettingsEvent, this);
   for (auto& t : mCoinRepeats) t.Kill();
   mCoinRepeats.clear();
   if (s_instance == this) s_instance = nullptr;
@@ -244,7 +263,7 @@ SoundsController* SoundsController::instance() { return s_soundsController; }
 void SoundsController::Awake() {
   s_soundsController = this;
   if (aSource.Path().empty() && !clickSound.empty()) aSource = AudioSource(clickSound, false, false);
-  GlobalGameData::OnSettingsChangedEvent.Add(this, [this] { onSettingsChanged(); });
+  mSettingsEvent = FollowSettings(this, [this] { onSettingsChanged(); });
   onSettingsChanged();
 }
 
@@ -261,7 +280,7 @@ void SoundsController::PlaySound(SoundTypes needType) {
 }
 
 void SoundsController::OnDestroy() {
-  GlobalGameData::OnSettingsChangedEvent.Remove(this);
+  UnfollowSettings(mSettingsEvent, this);
   if (s_soundsController == this) s_soundsController = nullptr;
 }
 
@@ -269,7 +288,7 @@ MusicController* MusicController::instance() { return s_musicController; }
 
 void MusicController::Awake() {
   s_musicController = this;
-  GlobalGameData::OnSettingsChangedEvent.Add(this, [this] { onSettingsChanged(); });
+  mSettingsEvent = FollowSettings(this, [this] { onSettingsChanged(); });
   onSettingsChanged();
 }
 
@@ -281,7 +300,7 @@ void MusicController::onSettingsChanged() {
 }
 
 void MusicController::OnDestroy() {
-  GlobalGameData::OnSettingsChangedEvent.Remove(this);
+  UnfollowSettings(mSettingsEvent, this);
   if (s_musicController == this) s_musicController = nullptr;
 }
 

@@ -9,11 +9,13 @@
 // entry per AudioType with its file). A missing or broken manifest, or a missing file, is
 // logged once and leaves those types silent: the game goes on without sound.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Audio.h"
+#include "platform/Event.h"
 #include "platform/Object.h"
 #include "platform/Tween.h"
 #include "platform/scene2d/PointerEvents.h"
@@ -37,6 +39,17 @@ enum class AudioType : int32_t {
 // "GET_COIN" -> AudioType::GET_COIN.
 std::optional<AudioType> AudioTypeFromName(const std::string& name);
 const char* AudioTypeName(AudioType type);
+
+// The player's music and effects switches. The game's store keeps them, in a layer above this
+// one, and binds them here before the sound manager is built (BindStoredSoundSettings). Unbound,
+// music and effects are both off, as on a fresh store.
+struct SoundSettings {
+  std::function<bool()> musicOn;
+  std::function<bool()> effectsOn;
+  // Raised after a setting changes. It must outlive every manager: the store's lives for the run.
+  platform::Event<>* changed = nullptr;
+};
+void BindSoundSettings(SoundSettings settings);
 
 // One sound source: a clip, its own mute flag and, for music, a looping stream. Playing a
 // muted source plays it silently: the play is counted but nothing is heard. The music keeps
@@ -116,6 +129,7 @@ class AudioManager : public platform::ComponentT<AudioManager> {
   void startCoinRepeat();
   void applySettings();
   std::vector<platform::Tween> mCoinRepeats;
+  platform::Event<>* mSettingsEvent = nullptr;  // the settings event this manager follows
 };
 
 // Plays the button click when a finger goes down on its object.
@@ -140,6 +154,7 @@ class SoundsController : public platform::ComponentT<SoundsController> {
 
  private:
   void onSettingsChanged();
+  platform::Event<>* mSettingsEvent = nullptr;
 };
 
 // The older music player: keeps its own music source muted.
@@ -152,6 +167,7 @@ class MusicController : public platform::ComponentT<MusicController> {
 
  private:
   void onSettingsChanged();
+  platform::Event<>* mSettingsEvent = nullptr;
 };
 
 }  // namespace korvix

@@ -12,6 +12,7 @@
 #include "app/Autoplay.h"
 #include "platform/PublisherBridge.h"
 #include "shop/DesktopAdverts.h"
+#include "util/AudioManager.h"
 
 using korvix::GlobalGameData;
 using korvix::HOGamePlayController;
@@ -56,6 +57,27 @@ void CloseFinishScreen(GameRun& g) {
 }
 
 }  // namespace
+
+// The sound manager sits below the store; scene "main" hands it the stored switches, and it
+// follows them at once when they change.
+TEST(MainFlowGame, TheSoundFollowsTheStoredSettings) {
+  GameRun g;
+  ASSERT_TRUE(g.Until([&] { return g.StartScreenLive(); })) << "start screen";
+  auto* manager = korvix::AudioManager::Instance();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_FALSE(manager->Sources(korvix::AudioType::CLICK_BTN).empty());
+  const korvix::AudioSource& click = *manager->Sources(korvix::AudioType::CLICK_BTN).front();
+  const platform::Audio& audio = g.app->audio();
+  struct Case {
+    bool music, sounds;
+  };
+  for (const Case c : {Case{true, false}, Case{false, true}, Case{true, true}, Case{false, false}}) {
+    GlobalGameData::SetMusicEnabled(c.music);
+    GlobalGameData::SetSoundsEnabled(c.sounds);
+    EXPECT_EQ(audio.MusicMuted(), !c.music) << "music " << c.music << " sounds " << c.sounds;
+    EXPECT_EQ(click.Muted(), !c.sounds) << "music " << c.music << " sounds " << c.sounds;
+  }
+}
 
 TEST(MainFlowGame, StartLevelWinNextLevelPauseRestart) {
   GameRun g;

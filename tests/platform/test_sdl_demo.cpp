@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/Demo.h"
+#include "demos/Demo.h"
 #include "platform/App.h"
 #include "platform/scene2d/Camera.h"
 #include "platform/scene2d/SpriteRenderer.h"

@@ -9,7 +9,7 @@
 #include "content/SceneTemplate.h"
 #include "platform/Log.h"
 #include "scene/SceneComponents.h"
-#include "scene/SceneDemo.h"
+#include "demos/SceneDemo.h"
 
 using namespace scene_test;
 using korvix::HOGameSceneManager;

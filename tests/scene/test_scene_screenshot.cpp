@@ -9,7 +9,7 @@
 #include "platform/sdl/SdlBackend.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
-#include "scene/SceneDemo.h"
+#include "demos/SceneDemo.h"
 
 using namespace scene_test;
 

@@ -13,7 +13,7 @@
 #include "RescueScreensTestSupport.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/ui/RectTransform.h"
-#include "screens/RescueDemo.h"
+#include "demos/RescueDemo.h"
 
 using namespace platform;
 

@@ -15,7 +15,7 @@
 #include "platform/Services.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/ui/RectTransform.h"
-#include "screens/UiDemo.h"
+#include "demos/UiDemo.h"
 #include "util/BrixTools.h"
 
 using namespace platform;

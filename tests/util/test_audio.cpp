@@ -8,6 +8,7 @@
 
 #include "../core/CoreTestEnv.h"
 #include "core/GlobalGameData.h"
+#include "core/StoredSoundSettings.h"
 #include "platform/Log.h"
 #include "util/AudioManager.h"
 
@@ -32,6 +33,7 @@ struct SoundWorld {
     // A fresh install starts with both switched off; these tests start with both on.
     GlobalGameData::SetSoundsEnabled(true);
     GlobalGameData::SetMusicEnabled(true);
+    korvix::BindStoredSoundSettings();
     auto* o = run.app->world().CreateObject("AudioManager");
     o->SetActive(false);
     manager = o->AddComponent<AudioManager>();
@@ -87,6 +89,7 @@ TEST(Audio, TheSettingsAreReadWhenTheManagerStarts) {
   ASSERT_TRUE(run.InitStore());
   GlobalGameData::SetSoundsEnabled(false);
   GlobalGameData::SetMusicEnabled(true);
+  korvix::BindStoredSoundSettings();
   auto* o = run.app->world().CreateObject("AudioManager");
   o->SetActive(false);
   auto* m = o->AddComponent<AudioManager>();

@@ -1,4 +1,4 @@
-#include "screens/UiDemo.h"
+#include "demos/UiDemo.h"
 
 #include <cmath>
 #include <memory>
@@ -6,6 +6,7 @@
 
 #include "content/Localization.h"
 #include "core/GlobalGameData.h"
+#include "core/StoredSoundSettings.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "platform/ui/Slider.h"
@@ -166,6 +167,7 @@ UiDemoInfo BuildUiDemo(platform::App& app) {
   Backdrop(*art, info.frame.canvas->gameObject());
 
   // Sound, as the game has it.
+  BindStoredSoundSettings();
   GameObject* sound = app.world().CreateObject("AudioManager", info.frame.root);
   sound->AddComponent<AudioManager>()->LoadFromData();
 

@@ -1,4 +1,4 @@
-#include "scene/SceneDemo.h"
+#include "demos/SceneDemo.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "app/Demo.h"
+#include "demos/Demo.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,9 @@
-#include "screens/RescueDemo.h"
+#include "demos/RescueDemo.h"
 
 #include <memory>
 
 #include "core/GlobalGameData.h"
+#include "core/StoredSoundSettings.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "shop/AdsManager.h"
@@ -70,6 +71,7 @@ RescueDemoInfo BuildRescueDemo(platform::App& app, const std::string& name) {
   platform::GameObject* b = kit::Fill(info.frame.canvas->gameObject(), "Backdrop");
   b->SetSiblingIndex(0);
   kit::AddImage(b, art->Get("backdrop"));
+  BindStoredSoundSettings();
   platform::GameObject* sound = app.world().CreateObject("AudioManager", info.frame.root);
   sound->AddComponent<AudioManager>()->LoadFromData();
   info.screens = BuildRescueScreens(*art, info.frame);

@@ -6,6 +6,7 @@
 #include "platform/Http.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
+#include "platform/StaticState.h"
 #include "platform/WebStorage.h"
 
 namespace korvix {
@@ -169,3 +170,8 @@ std::string FileUtils::StripFileScheme(const std::string& location) {
 }
 
 }  // namespace korvix
+
+namespace {
+// Every test starts from a fresh game (see platform/StaticState.h).
+const platform::StaticState::Registration kReset{"FileUtils", &korvix::FileUtils::Reset};
+}  // namespace

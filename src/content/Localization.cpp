@@ -7,6 +7,7 @@
 
 #include "platform/Log.h"
 #include "platform/Services.h"
+#include "platform/StaticState.h"
 #include "util/BrixTools.h"
 
 namespace korvix::localization {
@@ -307,3 +308,8 @@ void LocalizationManager::SetTextSource(TextSource source) { S().source = std::m
 void LocalizationManager::Reset() { S() = State{}; }
 
 }  // namespace korvix::localization
+
+namespace {
+// Every test starts from a fresh game (see platform/StaticState.h).
+const platform::StaticState::Registration kReset{"LocalizationManager", &korvix::localization::LocalizationManager::Reset};
+}  // namespace

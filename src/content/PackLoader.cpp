@@ -6,6 +6,7 @@
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
+#include "platform/StaticState.h"
 
 namespace korvix {
 
@@ -90,3 +91,8 @@ std::shared_ptr<PackCollection> PackLoader::LoadPack(int packId, platform::Rende
 }
 
 }  // namespace korvix
+
+namespace {
+// Every test starts from a fresh game (see platform/StaticState.h).
+const platform::StaticState::Registration kReset{"PackLoader", &korvix::PackLoader::Reset};
+}  // namespace

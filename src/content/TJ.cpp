@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/PublisherBridge.h"
 #include "platform/Services.h"
+#include "platform/StaticState.h"
 
 namespace korvix {
 
@@ -106,3 +107,8 @@ void TJ::self_coin(int value) {
 }
 
 }  // namespace korvix
+
+namespace {
+// Every test starts from a fresh game (see platform/StaticState.h).
+const platform::StaticState::Registration kReset{"TJ", &korvix::TJ::Reset};
+}  // namespace

@@ -1,4 +1,5 @@
 #include "core/ConfigsLoader.h"
+#include "platform/StaticState.h"
 
 namespace korvix {
 
@@ -19,3 +20,8 @@ void ConfigsLoader::SetPurchaseItemsLoader(Loader loader) { Current() = std::mov
 void ConfigsLoader::ResetForTests() { Current() = nullptr; }
 
 }  // namespace korvix
+
+namespace {
+// Every test starts from a fresh game (see platform/StaticState.h).
+const platform::StaticState::Registration kReset{"ConfigsLoader", &korvix::ConfigsLoader::ResetForTests};
+}  // namespace

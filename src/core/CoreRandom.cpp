@@ -2,6 +2,7 @@
 
 #include "platform/Random.h"
 #include "platform/Services.h"
+#include "platform/StaticState.h"
 
 namespace korvix {
 
@@ -24,5 +25,9 @@ int RandomRange(int min, int max) {
 }
 
 void SetRandomRangeForTests(std::function<int(int, int)> source) { Source() = std::move(source); }
+
+namespace {
+const platform::StaticState::Registration kReset{"CoreRandom", [] { SetRandomRangeForTests(nullptr); }};
+}
 
 }  // namespace korvix

@@ -6,6 +6,7 @@
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
+#include "platform/StaticState.h"
 #include "platform/Task.h"
 
 namespace korvix {
@@ -232,3 +233,8 @@ void GameConfig::LoadCnfg(std::function<void(ConfigPtr)> completeCallback, std::
 void GameConfig::ResetForTests() { selectedGroupForCohort = ParamGroupTypes::not_in_cohort_group; }
 
 }  // namespace korvix
+
+namespace {
+// Every test starts from a fresh game (see platform/StaticState.h).
+const platform::StaticState::Registration kReset{"GameConfig", &korvix::GameConfig::ResetForTests};
+}  // namespace

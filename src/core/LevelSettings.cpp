@@ -10,6 +10,7 @@
 #include "core/GlobalGameData.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
+#include "platform/StaticState.h"
 
 namespace korvix {
 
@@ -308,3 +309,8 @@ void LevelSettings::ResetForTests() {
 }
 
 }  // namespace korvix
+
+namespace {
+// Every test starts from a fresh game (see platform/StaticState.h).
+const platform::StaticState::Registration kReset{"LevelSettings", &korvix::LevelSettings::ResetForTests};
+}  // namespace

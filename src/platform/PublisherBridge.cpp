@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
+#include "platform/StaticState.h"
 #include "platform/WebStorage.h"
 
 namespace platform {
@@ -130,3 +131,8 @@ void DesktopPublisherBridge::ExitApplication() {
 }
 
 }  // namespace platform
+
+namespace {
+// Every test starts from a fresh game (see platform/StaticState.h).
+const platform::StaticState::Registration kReset{"PublisherBridge", &platform::PublisherBridge::Reset};
+}  // namespace

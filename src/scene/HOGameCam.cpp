@@ -7,6 +7,7 @@
 #include "platform/App.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/StaticState.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "scene/HOGameSceneManager.h"
@@ -389,3 +390,8 @@ void SceneShifter::UpdateScenePos(Vec2 sceneSizes, platform::GameObject* sceneTr
 }
 
 }  // namespace korvix
+
+namespace {
+// Every test starts from a fresh game (see platform/StaticState.h).
+const platform::StaticState::Registration kReset{"HOGameCam", &korvix::HOGameCam::ResetStatics};
+}  // namespace

@@ -11,6 +11,7 @@
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "platform/Services.h"
+#include "platform/StaticState.h"
 
 namespace korvix {
 
@@ -847,3 +848,8 @@ void HOGameSceneManager::initCameraSizeAndPos() {
 }
 
 }  // namespace korvix
+
+namespace {
+// Every test starts from a fresh game (see platform/StaticState.h).
+const platform::StaticState::Registration kReset{"HOGameSceneManager", &korvix::HOGameSceneManager::ResetStatics};
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/GlobalGameData.h"
 #include "platform/Log.h"
+#include "platform/StaticState.h"
 #include "util/AudioManager.h"
 
 namespace korvix {
@@ -32,3 +33,8 @@ void SceneFeedback::Reset() {
 }
 
 }  // namespace korvix
+
+namespace {
+// Every test starts from a fresh game (see platform/StaticState.h).
+const platform::StaticState::Registration kReset{"SceneFeedback", &korvix::SceneFeedback::Reset};
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/App.h"
 #include "platform/Log.h"
+#include "platform/StaticState.h"
 #include "shop/NivraUIManager.h"
 
 namespace korvix::ui {
@@ -280,3 +281,9 @@ bool BaseScreen::OnBackKey() {
 }
 
 }  // namespace korvix::ui
+
+namespace {
+// Every test starts from a fresh game (see platform/StaticState.h).
+const platform::StaticState::Registration kReset{"BaseScreen", &korvix::ui::BaseScreen::ResetForTests};
+const platform::StaticState::Registration kReset2{"ScreenShell", &korvix::ui::ScreenShell::Reset};
+}  // namespace

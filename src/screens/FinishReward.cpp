@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "platform/Log.h"
+#include "platform/StaticState.h"
 
 namespace korvix::ui {
 
@@ -51,3 +52,8 @@ void FinishReward::ResetForTests() {
 }
 
 }  // namespace korvix::ui
+
+namespace {
+// Every test starts from a fresh game (see platform/StaticState.h).
+const platform::StaticState::Registration kReset{"FinishReward", &korvix::ui::FinishReward::ResetForTests};
+}  // namespace

@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/PublisherBridge.h"
 #include "platform/Services.h"
+#include "platform/StaticState.h"
 #include "shop/NivraAdManager.h"
 
 namespace korvix::ads {
@@ -213,3 +214,8 @@ void AdsManager::ResetForTests() {
 }
 
 }  // namespace korvix::ads
+
+namespace {
+// Every test starts from a fresh game (see platform/StaticState.h).
+const platform::StaticState::Registration kReset{"AdsManager", &korvix::ads::AdsManager::ResetForTests};
+}  // namespace

@@ -5,6 +5,7 @@
 #include "core/GlobalGameData.h"
 #include "platform/Log.h"
 #include "platform/PublisherBridge.h"
+#include "platform/StaticState.h"
 #include "shop/NivraUIManager.h"
 
 namespace Nivra {
@@ -68,3 +69,8 @@ void AdManager::OpenAd(const std::string& adName, std::function<void(bool)> call
 }
 
 }  // namespace Nivra
+
+namespace {
+// Every test starts from a fresh game (see platform/StaticState.h).
+const platform::StaticState::Registration kReset{"Nivra::AdManager", &Nivra::AdManager::ResetForTests};
+}  // namespace

@@ -8,6 +8,7 @@
 #include "platform/Log.h"
 #include "platform/PublisherBridge.h"
 #include "platform/Services.h"
+#include "platform/StaticState.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "shop/NivraAdManager.h"
@@ -415,3 +416,8 @@ UIManager* BuildShell(World& w, ShellOptions options) {
 }
 
 }  // namespace Nivra
+
+namespace {
+// Every test starts from a fresh game (see platform/StaticState.h).
+const platform::StaticState::Registration kReset{"Nivra::UIManager", &Nivra::UIManager::ResetForTests};
+}  // namespace

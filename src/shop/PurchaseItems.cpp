@@ -9,6 +9,7 @@
 #include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
+#include "platform/StaticState.h"
 
 namespace korvix {
 
@@ -194,3 +195,8 @@ std::shared_ptr<PurchaseItemsConfig> CurrentPurchaseItems() {
 }
 
 }  // namespace korvix
+
+namespace {
+// Every test starts from a fresh game (see platform/StaticState.h).
+const platform::StaticState::Registration kReset{"PurchaseItemsConfig", &korvix::PurchaseItemsConfig::ResetForTests};
+}  // namespace

@@ -6,6 +6,7 @@
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
+#include "platform/StaticState.h"
 
 namespace korvix {
 
@@ -149,3 +150,8 @@ void ShopManager::BuyStoreItem(const std::shared_ptr<PurchaseStoreItem>& item,
 }
 
 }  // namespace korvix
+
+namespace {
+// Every test starts from a fresh game (see platform/StaticState.h).
+const platform::StaticState::Registration kReset{"ShopManager", &korvix::ShopManager::ResetForTests};
+}  // namespace

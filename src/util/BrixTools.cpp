@@ -10,6 +10,7 @@
 
 #include "platform/App.h"
 #include "platform/Log.h"
+#include "platform/StaticState.h"
 
 namespace brixtools {
 
@@ -414,3 +415,8 @@ void BrixTools::ReplaceNonAlphaPixelsArrayByColor(std::vector<platform::Color>& 
 }
 
 }  // namespace brixtools
+
+namespace {
+// Every test starts from a fresh game (see platform/StaticState.h).
+const platform::StaticState::Registration kReset{"BrixTools", &brixtools::BrixTools::ResetForTests};
+}  // namespace

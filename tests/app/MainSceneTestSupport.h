@@ -21,6 +21,7 @@
 #include "platform/App.h"
 #include "platform/Clock.h"
 #include "platform/Services.h"
+#include "platform/StaticState.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/scene2d/Camera.h"
 #include "platform/scene2d/PolygonCollider2D.h"
@@ -46,16 +47,7 @@ namespace mainscene_test {
 constexpr platform::Ticks kNow = platform::kUnixEpochTicks + 1906632000LL * platform::kTicksPerSecond;
 
 inline void ResetGame() {
-  korvix::GlobalGameData::ResetForTests();
-  korvix::ui::BaseScreen::ResetForTests();
-  korvix::ui::FinishReward::ResetForTests();
-  korvix::localization::LocalizationManager::Reset();
-  korvix::HOGameSceneManager::ResetStatics();
-  korvix::HOGameCam::ResetStatics();
-  korvix::SceneFeedback::Reset();
-  korvix::TJ::Reset();
-  korvix::ads::AdsManager::ResetForTests();
-  brixtools::BrixTools::ResetForTests();
+  platform::StaticState::ResetAll();
 }
 
 struct GameRun {

@@ -13,6 +13,7 @@
 #include "core/CoreRandom.h"
 #include "core/GlobalGameData.h"
 #include "platform/Services.h"
+#include "platform/StaticState.h"
 #include "scene/HOGameCam.h"
 #include "scene/HOGameSceneManager.h"
 #include "scene/SceneFeedback.h"
@@ -29,11 +30,7 @@ struct BotRun {
 };
 
 void ResetGame() {
-  korvix::GlobalGameData::ResetForTests();
-  korvix::HOGameSceneManager::ResetStatics();
-  korvix::HOGameCam::ResetStatics();
-  korvix::SceneFeedback::Reset();
-  korvix::TJ::Reset();
+  platform::StaticState::ResetAll();
   korvix::SetRandomRangeForTests(nullptr);
 }
 

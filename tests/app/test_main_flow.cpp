@@ -36,9 +36,9 @@ struct Game {
   FakeAds ads{j};
   MainController* mc = nullptr;
 
+  // `run` starts from a fresh game and ends with a reset.
   explicit Game(std::string saveDir = "", platform::Ticks now = core_test::kStart)
       : run(core_test::FixtureData(), std::move(saveDir), now) {
-    korvix::ui::FinishReward::ResetForTests();
     auto* go = run.app->world().CreateObject("main");
     mc = go->AddComponent<MainController>();
     mc->SetLevel(&level);
@@ -46,7 +46,6 @@ struct Game {
     mc->SetupDI(&lifeLose);
     mc->SetAds(&ads);
   }
-  ~Game() { korvix::ui::FinishReward::ResetForTests(); }
   void Frames(int n) { run.app->Frames(n); }
   // Steps until the loop waits at `s` (or gives up after a few seconds of frames).
   bool RunTo(FlowState s, int maxFrames = 600) {

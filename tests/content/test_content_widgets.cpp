@@ -4,6 +4,7 @@
 #include "content/ImagePreloader.h"
 #include "content/LocaHelper.h"
 #include "content/Localization.h"
+#include "platform/StaticState.h"
 #include "platform/Tween.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Text.h"
@@ -99,7 +100,7 @@ TEST_F(PreloaderTest, MissingDotsAreNoCrash) {
 }
 
 TEST(LocaHelper, FillsItsTextFromTheKey) {
-  localization::LocalizationManager::Reset();
+  platform::StaticState::ResetAll();
   localization::LocalizationManager::SetTextSource([](const std::string& path) -> std::optional<std::string> {
     if (path == "loca/zh_s") return R"({"Keys": [{"key": "key_continue_btn", "value": "继续"}]})";
     return std::nullopt;
@@ -118,5 +119,5 @@ TEST(LocaHelper, FillsItsTextFromTheKey) {
   EXPECT_EQ(make("key_continue_btn")->GetText(), "继续");
   EXPECT_EQ(make("")->GetText(), "layout text");  // no key: untouched
   EXPECT_EQ(make("key_missing")->GetText(), "key_not_found: key_missing");
-  localization::LocalizationManager::Reset();
+  platform::StaticState::ResetAll();
 }

@@ -6,6 +6,7 @@
 
 #include "content/Localization.h"
 #include "platform/Log.h"
+#include "platform/StaticState.h"
 
 using namespace korvix::localization;
 using LangData = LocaleIDsManager::LangData;
@@ -23,13 +24,13 @@ std::optional<std::string> ReadText(const std::string& path) {
 class LocalizationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    LocalizationManager::Reset();
+    platform::StaticState::ResetAll();
     platform::Log::StartCapture();
     Use({{"loca/zh_s", "loca/zh_s.json"}, {"loca/lang_ids", "loca/lang_ids.json"}});
   }
   void TearDown() override {
     platform::Log::StopCapture();
-    LocalizationManager::Reset();
+    platform::StaticState::ResetAll();
   }
   // Resource path -> fixture file under tests/fixtures/content.
   void Use(std::map<std::string, std::string> files) {
@@ -128,7 +129,7 @@ TEST_F(LocalizationTest, TermsFlagFollowsTheChosenEntry) {
   EXPECT_TRUE(LocalizationManager::TOSisActiveForCurLocale());
   EXPECT_EQ(LocalizationManager::DeviceLanguageCode(), "ru");
 
-  LocalizationManager::Reset();
+  platform::StaticState::ResetAll();
   Use({{"loca/zh_s", "loca/zh_s.json"}, {"loca/lang_ids", "loca/lang_ids_no_ru.json"}});
   LocalizationManager::Init();
   EXPECT_EQ(LocalizationManager::SelectedLanguageFileName(), "file_b");

@@ -4,6 +4,7 @@
 #include "content/ContentTestSupport.h"
 #include "content/PackLoader.h"
 #include "platform/Services.h"
+#include "platform/StaticState.h"
 
 using namespace korvix;
 
@@ -13,7 +14,7 @@ struct PackTest : ::testing::Test {
   testing_support::TestApp t;
   std::unique_ptr<platform::Services> services;
   void SetUp() override {
-    PackLoader::Reset();
+    platform::StaticState::ResetAll();
     content_test::WriteFile(data / "packs/3/a.png", content_test::MakePng(10, 20));
     content_test::WriteFile(data / "packs/3/b.png", content_test::MakePng(30, 40));
     std::string pack3 = R"({"PackSprites": ["packs/3/a.png", "packs/3/missing.png", "packs/3/b.png"], "pixelsPerUnit": 10})";
@@ -24,7 +25,7 @@ struct PackTest : ::testing::Test {
     cfg.dataDir = data.str();
     services = std::make_unique<platform::Services>(cfg, std::make_unique<platform::ManualClock>());
   }
-  void TearDown() override { PackLoader::Reset(); }
+  void TearDown() override { platform::StaticState::ResetAll(); }
 };
 }  // namespace
 

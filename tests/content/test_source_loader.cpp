@@ -10,6 +10,7 @@
 #include "content/SourceLoader.h"
 #include "content/TestHttpServer.h"
 #include "platform/Log.h"
+#include "platform/StaticState.h"
 
 using namespace korvix;
 using content_test::HttpAnswer;
@@ -29,14 +30,14 @@ int CountLines(const std::string& needle) {
 class SourceLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    FileUtils::Reset();
+    platform::StaticState::ResetAll();
     FileUtils::SetContentServer("");
     FileUtils::SetRoots(pkg.str(), save.str());
     platform::Log::StartCapture();
   }
   void TearDown() override {
     platform::Log::StopCapture();
-    FileUtils::Reset();
+    platform::StaticState::ResetAll();
   }
   std::string Dlc(const std::string& rel) { return save / ("korvix_seekwell_dlc/" + rel); }
   void Put(const std::string& path, const std::string& text) {
@@ -98,11 +99,11 @@ TEST_F(SourceLoaderTest, ContentServerSetting) {
     EXPECT_EQ(FileUtils::ContentServer(), c.stored.value_or(""));
   }
   // The environment is read when nothing was set explicitly.
-  FileUtils::Reset();
+  platform::StaticState::ResetAll();
   setenv("SEEKWELL_CONTENT_SERVER", "https://env.example.com", 1);
   EXPECT_EQ(FileUtils::ContentServer(), "https://env.example.com/");
   unsetenv("SEEKWELL_CONTENT_SERVER");
-  FileUtils::Reset();
+  platform::StaticState::ResetAll();
   EXPECT_EQ(FileUtils::ContentServer(), "");
 }
 

@@ -7,6 +7,7 @@
 #include "content/TJ.h"
 #include "platform/Log.h"
 #include "platform/PublisherBridge.h"
+#include "platform/StaticState.h"
 
 using namespace korvix;
 using platform::PublisherBridge;
@@ -35,15 +36,14 @@ struct RecordingBridge : platform::DesktopPublisherBridge {
 class StatisticsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TJ::Reset();
+    platform::StaticState::ResetAll();
     PublisherBridge::Install(std::make_unique<RecordingBridge>(&calls));
     TJ::inst().SetLevelSource([this] { return level; });
     platform::Log::StartCapture();
   }
   void TearDown() override {
     platform::Log::StopCapture();
-    PublisherBridge::Reset();
-    TJ::Reset();
+    platform::StaticState::ResetAll();
   }
   bool Logged(const std::string& line) {
     for (auto& l : platform::Log::Captured())

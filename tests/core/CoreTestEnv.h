@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
+#include "platform/StaticState.h"
 
 namespace core_test {
 
@@ -46,7 +47,7 @@ class Run {
  public:
   // saveDir "" keeps the preferences in memory.
   explicit Run(std::string dataDir = FixtureData(), std::string saveDir = "", platform::Ticks now = kStart) {
-    korvix::GlobalGameData::ResetForTests();
+    platform::StaticState::ResetAll();
     app = std::make_unique<testing_support::TestApp>();
     auto c = std::make_unique<platform::ManualClock>(now);
     clock = c.get();
@@ -57,7 +58,7 @@ class Run {
     services = std::make_unique<platform::Services>(cfg, std::move(c));
   }
   ~Run() {
-    korvix::GlobalGameData::ResetForTests();
+    platform::StaticState::ResetAll();
     services.reset();
     app.reset();
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CoreTestEnv.h"
+#include "platform/StaticState.h"
 
 using korvix::GameConfig;
 using korvix::GlobalGameData;
@@ -13,8 +14,8 @@ namespace {
 
 class GameConfigTest : public ::testing::Test {
  protected:
-  void SetUp() override { GlobalGameData::ResetForTests(); }
-  void TearDown() override { GlobalGameData::ResetForTests(); }
+  void SetUp() override { platform::StaticState::ResetAll(); }
+  void TearDown() override { platform::StaticState::ResetAll(); }
 };
 
 // Puts the user into a cohort the way initCohort leaves it.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CoreTestEnv.h"
+#include "platform/StaticState.h"
 
 using core_test::kSec;
 using core_test::kStart;
@@ -365,7 +366,7 @@ TEST_F(StoreTest, DayOneMarkBetween24And48Hours) {
   };
   const Case cases[] = {{23, false}, {24, true}, {47, true}, {48, false}};
   for (const auto& c : cases) {
-    GlobalGameData::ResetForTests();
+    platform::StaticState::ResetAll();
     prefs().DeleteAll();
     prefs().SetString(GlobalGameData::APP_VER, "0.9");
     prefs().SetString(GlobalGameData::SAVEDATA_INSTALL_DATE,
@@ -389,7 +390,7 @@ TEST_F(StoreTest, LevelInProgressIsResumedExactly) {
   prefs().SetString(GlobalGameData::CURGAME_SCENENAME, "Attic");
   prefs().SetInt(GlobalGameData::CURGAME_DIFF, 5);
 
-  GlobalGameData::ResetForTests();
+  platform::StaticState::ResetAll();
   ASSERT_TRUE(run.InitStore());
   EXPECT_EQ(GlobalGameData::CurrentGameState, GameStates::InGame);
   EXPECT_EQ(GlobalGameData::Level(), 3);
@@ -412,7 +413,7 @@ TEST_F(StoreTest, NewVersionDoesNotResumeTheLevelInProgress) {
   GlobalGameData::SetTimer(44);
   GlobalGameData::SaveData();
 
-  GlobalGameData::ResetForTests();
+  platform::StaticState::ResetAll();
   GlobalGameData::SetApplicationVersion("2.0");
   ASSERT_TRUE(run.InitStore());
   EXPECT_EQ(prefs().GetInt(GlobalGameData::GAME_STATE), 1);
@@ -465,7 +466,7 @@ TEST_F(StoreTest, WonLevelProgressDoesNotFollowIntoTheNextLevel) {
   GlobalGameData::SaveDataFinishScreen();
   EXPECT_EQ(prefs().GetInt(GlobalGameData::LEVEL), 4);
   EXPECT_EQ(prefs().GetInt(GlobalGameData::GAME_STATE), 1);
-  GlobalGameData::ResetForTests();
+  platform::StaticState::ResetAll();
   ASSERT_TRUE(run.InitStore());
   EXPECT_EQ(GlobalGameData::Level(), 4);
   EXPECT_EQ(GlobalGameData::CurrentGameState, GameStates::Other);
@@ -544,7 +545,7 @@ TEST_F(StoreTest, AnalyticsSampleOnInstall) {
   EXPECT_TRUE(GlobalGameData::CanSendToAmplitude());
   EXPECT_EQ(prefs().GetInt(GlobalGameData::SAVEDATA_CAN_SEND_AMPLITUDE), 1);
   // A later version change without Amplitude_Clean keeps the decision.
-  GlobalGameData::ResetForTests();
+  platform::StaticState::ResetAll();
   prefs().SetString(GlobalGameData::SAVEDATA_FIREBASE_GAMECONFIG, R"({"ConfigVersion": 2, "Amplitude_UsersPercentage": 0})");
   ASSERT_TRUE(run.InitStore());
   EXPECT_TRUE(GlobalGameData::CanSendToAmplitude());

@@ -16,6 +16,7 @@
 #include "core/GlobalGameData.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
+#include "platform/StaticState.h"
 #include "platform/scene2d/PolygonCollider2D.h"
 #include "platform/scene2d/SpriteRenderer.h"
 #include "platform/ui/Selectable.h"
@@ -174,11 +175,7 @@ class LevelFixture {
 
   // 1024 x 768 window: the whole 2048 x 1536 picture at half a pixel per unit.
   explicit LevelFixture(std::vector<ItemSpec> items = DefaultItems()) : t(1.0 / 60.0, 1024, 768), specs(std::move(items)) {
-    korvix::GlobalGameData::ResetForTests();
-    korvix::HOGameSceneManager::ResetStatics();
-    korvix::HOGameCam::ResetStatics();
-    korvix::SceneFeedback::Reset();
-    korvix::TJ::Reset();
+    platform::StaticState::ResetAll();
     korvix::SetRandomRangeForTests([](int lo, int) { return lo; });  // no shuffle: slots in scene order
     platform::ServicesConfig cfg;
     cfg.seed = 11;
@@ -212,12 +209,7 @@ class LevelFixture {
   }
   ~LevelFixture() {
     t.world().DestroyAll();
-    korvix::HOGameSceneManager::ResetStatics();
-    korvix::HOGameCam::ResetStatics();
-    korvix::SceneFeedback::Reset();
-    korvix::SetRandomRangeForTests(nullptr);
-    korvix::GlobalGameData::ResetForTests();
-    korvix::TJ::Reset();
+    platform::StaticState::ResetAll();
   }
 
   // Loads the level and starts it.

@@ -4,6 +4,7 @@
 
 #include "TestApp.h"
 #include "core/GlobalGameData.h"
+#include "platform/StaticState.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
@@ -24,7 +25,7 @@ struct ComboTest : ::testing::Test {
   platform::Image* bar = nullptr;
 
   void SetUp() override {
-    GlobalGameData::ResetForTests();
+    platform::StaticState::ResetAll();
     auto* canvas = platform::CreateCanvas(t.world(), "ui", {800, 600});
     auto* root = platform::CreateUIObject(t.world(), canvas->gameObject(), "combo");
     ind = root->AddComponent<ComboIndicator>();
@@ -39,7 +40,7 @@ struct ComboTest : ::testing::Test {
     mgr->ResetAll();
     mgr->StartGame();
   }
-  void TearDown() override { GlobalGameData::ResetForTests(); }
+  void TearDown() override { platform::StaticState::ResetAll(); }
 };
 
 TEST_F(ComboTest, QuickFindsScoreInStepsOfFive) {
@@ -119,7 +120,7 @@ TEST_F(ComboTest, ManagerWithoutIndicatorScoresFive) {
 }
 
 TEST(StarsScoreText, FollowsTheStoreAndLetsGoWhenDestroyed) {
-  GlobalGameData::ResetForTests();
+  platform::StaticState::ResetAll();
   testing_support::TestApp t;
   auto* canvas = platform::CreateCanvas(t.world(), "ui", {800, 600});
   auto* o = platform::CreateUIObject(t.world(), canvas->gameObject(), "stars");
@@ -134,7 +135,7 @@ TEST(StarsScoreText, FollowsTheStoreAndLetsGoWhenDestroyed) {
   EXPECT_FALSE(StarsScoreText::instance);
   GlobalGameData::StarsScoreIncrease(5);  // no handler left behind to touch the dead label
   EXPECT_EQ(GlobalGameData::StarsScore(), 20);
-  GlobalGameData::ResetForTests();
+  platform::StaticState::ResetAll();
 }
 
 }  // namespace

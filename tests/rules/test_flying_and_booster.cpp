@@ -4,6 +4,7 @@
 
 #include "TestApp.h"
 #include "core/GlobalGameData.h"
+#include "platform/StaticState.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
@@ -121,7 +122,7 @@ struct BoosterTest : ::testing::Test {
   platform::Text* count = nullptr;
   platform::GameObject *counterPanel = nullptr, *adsPanel = nullptr;
   void SetUp() override {
-    GlobalGameData::ResetForTests();
+    platform::StaticState::ResetAll();
     auto* canvas = platform::CreateCanvas(t.world(), "ui", {800, 600});
     auto* o = platform::CreateUIObject(t.world(), canvas->gameObject(), "hintBtn");
     button = o->AddComponent<platform::Button>();
@@ -136,7 +137,7 @@ struct BoosterTest : ::testing::Test {
     GlobalGameData::SetBoosterHintCount(2);
     t.Frames(1);  // Start subscribes and shows the count
   }
-  void TearDown() override { GlobalGameData::ResetForTests(); }
+  void TearDown() override { platform::StaticState::ResetAll(); }
 };
 
 TEST_F(BoosterTest, BadgesFollowTheCount) {

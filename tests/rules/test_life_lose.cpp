@@ -10,6 +10,7 @@
 #include "TestApp.h"
 #include "core/GlobalGameData.h"
 #include "platform/Services.h"
+#include "platform/StaticState.h"
 #include "rules/LifeLoseOnFailManager.h"
 
 namespace {
@@ -49,7 +50,7 @@ class LifeLoseTest : public ::testing::Test {
   std::vector<Res> results;
 
   void SetUp() override {
-    GGD::ResetForTests();
+    platform::StaticState::ResetAll();
     services = std::make_unique<platform::Services>(platform::ServicesConfig{}, std::make_unique<platform::ManualClock>());
     auto diff = std::make_shared<korvix::LevelDiff>();
     diff->lvl = 4;
@@ -61,7 +62,7 @@ class LifeLoseTest : public ::testing::Test {
   }
   void TearDown() override {
     t.world().DestroyAll();
-    GGD::ResetForTests();
+    platform::StaticState::ResetAll();
   }
   void Start(Req req = Req::AddTime) {
     mgr->StartLifeLose(req, [this](Res r) { results.push_back(r); });

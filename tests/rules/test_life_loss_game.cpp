@@ -9,6 +9,7 @@
 #include "app/MainSceneTestSupport.h"
 #include "platform/Prefs.h"
 #include "platform/PublisherBridge.h"
+#include "platform/StaticState.h"
 #include "screens/RescueScreens.h"
 #include "shop/DesktopAdverts.h"
 
@@ -42,7 +43,7 @@ struct StartAt {
 
 class LifeLossGame : public ::testing::Test {
  protected:
-  void TearDown() override { platform::PublisherBridge::Reset(); }
+  void TearDown() override { platform::StaticState::ResetAll(); }
 
   // Desktop adverts whose card waits for the test.
   static void Adverts() {

@@ -4,6 +4,7 @@
 // and the bomb frozen while an offer is open.
 #include <gtest/gtest.h>
 
+#include "platform/StaticState.h"
 #include "rules/LevelTestSupport.h"
 #include "rules/RescueAds.h"
 #include "shop/AdsManager.h"
@@ -30,9 +31,8 @@ class RescueTest : public ::testing::Test {
   OfferScreens screens;
   korvix::shell::DesktopAdsBridge* bridge = nullptr;
 
+  // The level fixture `f` has started from a fresh game already (and ends with a reset).
   void SetUp() override {
-    korvix::ads::AdsManager::ResetForTests();
-    Nivra::AdManager::ResetForTests();
     auto b = std::make_unique<korvix::shell::DesktopAdsBridge>(DesktopAdsMode::Normal);
     b->SetCardSeconds(0);  // the card waits for the test to finish or close it
     bridge = b.get();
@@ -40,11 +40,6 @@ class RescueTest : public ::testing::Test {
     korvix::ads::AdsManager::ResultTimeoutSecs = 5;
     f.ctrl->SetScreens(&screens);
     f.ctrl->SetAds(&korvix::AdsManagerLevelAds::Instance());
-  }
-  void TearDown() override {
-    korvix::ads::AdsManager::ResetForTests();
-    Nivra::AdManager::ResetForTests();
-    platform::PublisherBridge::Reset();
   }
   // Runs the level into its offer: the timer out, or the bomb off.
   void IntoOffer(bool bomb) {

@@ -3,6 +3,7 @@
 
 #include "TestApp.h"
 #include "core/GlobalGameData.h"
+#include "platform/StaticState.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -28,7 +29,7 @@ struct TimerLabelTest : ::testing::Test {
   platform::Text* txt = nullptr;
   platform::Image* back = nullptr;
   void SetUp() override {
-    GlobalGameData::ResetForTests();
+    platform::StaticState::ResetAll();
     auto* canvas = platform::CreateCanvas(t.world(), "ui", {800, 600});
     auto* o = platform::CreateUIObject(t.world(), canvas->gameObject(), "timer");
     txt = o->AddComponent<platform::Text>();
@@ -39,7 +40,7 @@ struct TimerLabelTest : ::testing::Test {
     timer->text = platform::MakeHandle(txt);
     timer->tutorBackImg = platform::MakeHandle(back);
   }
-  void TearDown() override { GlobalGameData::ResetForTests(); }
+  void TearDown() override { platform::StaticState::ResetAll(); }
 };
 
 TEST_F(TimerLabelTest, ShowsEveryTimerChangeAndTheValueAgainWhenShown) {
@@ -86,7 +87,7 @@ TEST(BombContainer, BeatsWhileShownAndRestartsFromScaleOne) {
 }
 
 TEST(BombSeconds, TutorialBombLevelsUseTheTutorialSeconds) {
-  GlobalGameData::ResetForTests();
+  platform::StaticState::ResetAll();
   GlobalGameData::bombSecs = 40;
   GlobalGameData::tutorBombSecs = 90;
   struct Case {
@@ -100,7 +101,7 @@ TEST(BombSeconds, TutorialBombLevelsUseTheTutorialSeconds) {
     GlobalGameData::SetLevelDifficulty(diff);
     EXPECT_EQ(GlobalGameData::BombSecs(), c.secs);
   }
-  GlobalGameData::ResetForTests();
+  platform::StaticState::ResetAll();
 }
 
 }  // namespace

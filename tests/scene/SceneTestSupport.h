@@ -11,6 +11,7 @@
 #include "core/CoreRandom.h"
 #include "core/GlobalGameData.h"
 #include "platform/Services.h"
+#include "platform/StaticState.h"
 #include "platform/scene2d/Camera.h"
 #include "platform/scene2d/PolygonCollider2D.h"
 #include "platform/scene2d/SpriteRenderer.h"
@@ -74,9 +75,7 @@ class SceneFixture {
 
   explicit SceneFixture(std::vector<ItemSpec> specs = DefaultItems(), int width = 1024, int height = 768)
       : t(1.0 / 60.0, width, height) {
-    korvix::HOGameSceneManager::ResetStatics();
-    korvix::HOGameCam::ResetStatics();
-    korvix::SceneFeedback::Reset();
+    platform::StaticState::ResetAll();
     korvix::SetRandomRangeForTests(nullptr);
     platform::ServicesConfig cfg;
     cfg.seed = 7;
@@ -93,9 +92,7 @@ class SceneFixture {
   }
   ~SceneFixture() {
     t.world().DestroyAll();
-    korvix::HOGameSceneManager::ResetStatics();
-    korvix::HOGameCam::ResetStatics();
-    korvix::SceneFeedback::Reset();
+    platform::StaticState::ResetAll();
     korvix::SetRandomRangeForTests(nullptr);
   }
 

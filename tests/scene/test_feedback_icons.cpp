@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "SceneTestSupport.h"
+#include "platform/StaticState.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
@@ -23,7 +24,7 @@ struct IconsFixture {
     auto* canvas = platform::CreateCanvas(t.world(), "GameUI", {1024, 768});
     pools = BuildFeedbackPools(t.world(), canvas->gameObject(), 2, 2);
   }
-  ~IconsFixture() { korvix::SceneFeedback::Reset(); }
+  ~IconsFixture() { platform::StaticState::ResetAll(); }
   void Touch(Vec2 p) {
     t.app->input().PushDown(1, p);
     t.Frames(1);

@@ -25,14 +25,13 @@ std::vector<ItemSpec> LevelOneItems() {
 
 struct PanelFixture : SceneFixture {
   ItemsContainer* panel = nullptr;
+  // The scene fixture starts from a fresh game and ends with a reset.
   explicit PanelFixture(int level, std::vector<ItemSpec> specs = LevelOneItems()) : SceneFixture(std::move(specs)) {
-    korvix::GlobalGameData::ResetForTests();
     korvix::GlobalGameData::SetLevel(level);
     auto* canvas = platform::CreateCanvas(t.world(), "GameUI", {1024, 768});
     panel = korvix::ui::BuildItemsPanel(t.world(), canvas->gameObject());
     korvix::SetRandomRangeForTests([](int, int hi) { return hi - 1; });  // scene order reversed
   }
-  ~PanelFixture() { korvix::GlobalGameData::ResetForTests(); }
   void Fill(const std::string& mode = "standart") {
     Init(mode, 0, 0);
     panel->SetImages(mgr->ActiveItemsAtStartArray(), mode == "silhouette");

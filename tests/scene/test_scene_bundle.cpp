@@ -8,6 +8,7 @@
 #include "content/SceneBundle.h"
 #include "content/SceneTemplate.h"
 #include "platform/Log.h"
+#include "platform/StaticState.h"
 #include "scene/SceneComponents.h"
 #include "demos/SceneDemo.h"
 
@@ -40,7 +41,7 @@ nlohmann::json& Components(content_test::BundleWriter& w, int node) { return w.h
 }  // namespace
 
 TEST(SceneBundleComponents, ABundleBecomesAPlayableScene) {
-  HOGameSceneManager::ResetStatics();
+  platform::StaticState::ResetAll();
   Built b(content_test::KitchenBundle());
   ASSERT_TRUE(b.tpl) << b.error;
   EXPECT_TRUE(b.tpl->skippedTypes.empty());
@@ -65,7 +66,7 @@ TEST(SceneBundleComponents, ABundleBecomesAPlayableScene) {
   m->InitForGame("standart", 1, 1, 0, -1, false, cam, "");
   EXPECT_EQ(m->ActiveItemsInSearch().size(), 2u);
   b.t.world().DestroyAll();
-  HOGameSceneManager::ResetStatics();
+  platform::StaticState::ResetAll();
 }
 
 TEST(SceneBundleComponents, LyingBundlesAreRejectedOrRepaired) {
@@ -84,7 +85,7 @@ TEST(SceneBundleComponents, LyingBundlesAreRejectedOrRepaired) {
        [](content_test::BundleWriter& w) { Components(w, 0)[0]["hiddenItems"] = {1, 2, 2, 3}; }, false},
   };
   for (auto& c : cases) {
-    HOGameSceneManager::ResetStatics();
+    platform::StaticState::ResetAll();
     auto w = content_test::KitchenBundle();
     c.lie(w);
     platform::Log::StartCapture();
@@ -108,12 +109,11 @@ TEST(SceneBundleComponents, LyingBundlesAreRejectedOrRepaired) {
     EXPECT_TRUE(logged) << c.what;
     b.t.world().DestroyAll();
   }
-  HOGameSceneManager::ResetStatics();
+  platform::StaticState::ResetAll();
 }
 
 TEST(SceneBundleComponents, EveryWantedItemOfAShippedSceneCanBeFoundByTapping) {
-  HOGameSceneManager::ResetStatics();
-  korvix::HOGameCam::ResetStatics();
+  platform::StaticState::ResetAll();
   testing_support::TestApp t{1.0 / 60.0, 1280, 720};
   platform::ServicesConfig cfg{SEEKWELL_DATA_DIR, "", 3, true};
   platform::Services services(cfg);
@@ -177,6 +177,5 @@ TEST(SceneBundleComponents, EveryWantedItemOfAShippedSceneCanBeFoundByTapping) {
   EXPECT_TRUE(info.play->Won());
   EXPECT_EQ(info.play->Mistakes(), 1);
   t.world().DestroyAll();
-  HOGameSceneManager::ResetStatics();
-  korvix::HOGameCam::ResetStatics();
+  platform::StaticState::ResetAll();
 }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "SceneTestSupport.h"
+#include "platform/StaticState.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -43,8 +44,7 @@ float ShareUnlike(const platform::sdl::Pixels& px, platform::Rect r, Rgb c) {
 
 TEST(SceneScreenshot, PanelShowsTheLevelsItems) {
   ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  korvix::HOGameSceneManager::ResetStatics();
-  korvix::HOGameCam::ResetStatics();
+  platform::StaticState::ResetAll();
   platform::sdl::SdlBackendOptions o;
   o.width = 1280;
   o.height = 720;
@@ -95,6 +95,5 @@ TEST(SceneScreenshot, PanelShowsTheLevelsItems) {
   EXPECT_GT(edge.r, 180);
   EXPECT_LT(edge.g, 90);
   app.world().DestroyAll();
-  korvix::HOGameSceneManager::ResetStatics();
-  korvix::HOGameCam::ResetStatics();
+  platform::StaticState::ResetAll();
 }

@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/PublisherBridge.h"
 #include "platform/Services.h"
+#include "platform/StaticState.h"
 #include "screens/RescueScreens.h"
 #include "shop/AdsManager.h"
 #include "shop/DesktopAdverts.h"
@@ -29,17 +30,7 @@ namespace rescue_test {
 constexpr platform::Ticks kStart = platform::kUnixEpochTicks + 1906632000LL * platform::kTicksPerSecond;
 
 inline void ResetScreensAndShop() {
-  korvix::GlobalGameData::ResetForTests();
-  korvix::ui::BaseScreen::ResetForTests();
-  korvix::ui::ScreenShell::Reset();
-  brixtools::BrixTools::ResetForTests();
-  korvix::localization::LocalizationManager::Reset();
-  korvix::PurchaseItemsConfig::ResetForTests();
-  korvix::ShopManager::ResetForTests();
-  korvix::ads::AdsManager::ResetForTests();
-  Nivra::AdManager::ResetForTests();
-  korvix::TJ::Reset();
-  platform::PublisherBridge::Reset();
+  platform::StaticState::ResetAll();
 }
 
 struct RescueWorld {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "TestApp.h"
+#include "platform/StaticState.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "screens/BaseScreen.h"
@@ -27,9 +28,7 @@ struct ScreenWorld {
   korvix::ui::ScreenFrame frame;
 
   explicit ScreenWorld(int w = 1280, int h = 720) {
-    korvix::ui::BaseScreen::ResetForTests();
-    korvix::ui::ScreenShell::Reset();
-    brixtools::BrixTools::ResetForTests();
+    platform::StaticState::ResetAll();
     t = std::make_unique<testing_support::TestApp>(1.0 / 60.0, w, h);
     // No art: every element draws as a flat colour, which is all the behaviour needs.
     art = std::make_unique<korvix::ui::UiArt>(t->app->renderer(), std::string("{\"sprites\":{}}"), std::string());
@@ -38,9 +37,7 @@ struct ScreenWorld {
   }
   ~ScreenWorld() {
     t.reset();
-    korvix::ui::BaseScreen::ResetForTests();
-    korvix::ui::ScreenShell::Reset();
-    brixtools::BrixTools::ResetForTests();
+    platform::StaticState::ResetAll();
   }
   platform::App& app() { return *t->app; }
   void Frames(int n) { t->Frames(n); }

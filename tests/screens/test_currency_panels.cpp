@@ -9,6 +9,7 @@
 #include "../core/CoreTestEnv.h"
 #include "content/Localization.h"
 #include "core/GlobalGameData.h"
+#include "platform/StaticState.h"
 #include "screens/CurrencyPanels.h"
 #include "screens/ScreenFrame.h"
 #include "screens/ScreenInterfaces.h"
@@ -25,16 +26,14 @@ struct PanelWorld {
   ScreenFrame frame;
 
   PanelWorld() {
-    BaseScreen::ResetForTests();
-    korvix::localization::LocalizationManager::Reset();
+    platform::StaticState::ResetAll();
     EXPECT_TRUE(run.InitStore());
     art = std::make_unique<UiArt>(run.app->app->renderer(), std::string("{\"sprites\":{}}"), std::string());
     frame = BuildScreenFrame(*run.app->app, *art);
     run.app->Frames(1);
   }
   ~PanelWorld() {
-    BaseScreen::ResetForTests();
-    korvix::localization::LocalizationManager::Reset();
+    platform::StaticState::ResetAll();
   }
   void Seconds(double s) { run.app->Seconds(s); }
   std::string Text(const platform::Handle<platform::Text>& t) { return t ? t->GetText() : "<none>"; }

@@ -13,6 +13,7 @@
 #include "platform/App.h"
 #include "platform/Clock.h"
 #include "platform/Services.h"
+#include "platform/StaticState.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/ui/RectTransform.h"
 #include "demos/UiDemo.h"
@@ -34,10 +35,7 @@ struct DemoWindow {
   int w, h;
 
   DemoWindow(int width, int height) : w(width), h(height) {
-    korvix::GlobalGameData::ResetForTests();
-    korvix::ui::BaseScreen::ResetForTests();
-    korvix::localization::LocalizationManager::Reset();
-    brixtools::BrixTools::ResetForTests();
+    platform::StaticState::ResetAll();
     ServicesConfig cfg;
     cfg.dataDir = SEEKWELL_DATA_DIR;
     cfg.seed = 7;
@@ -62,10 +60,7 @@ struct DemoWindow {
   }
   ~DemoWindow() {
     app.reset();
-    korvix::GlobalGameData::ResetForTests();
-    korvix::ui::BaseScreen::ResetForTests();
-    korvix::localization::LocalizationManager::Reset();
-    brixtools::BrixTools::ResetForTests();
+    platform::StaticState::ResetAll();
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) app->Step();

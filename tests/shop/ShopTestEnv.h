@@ -20,6 +20,7 @@
 #include "platform/Prefs.h"
 #include "platform/PublisherBridge.h"
 #include "platform/Services.h"
+#include "platform/StaticState.h"
 #include "platform/TempDir.h"
 #include "shop/AdsManager.h"
 #include "shop/DesktopAdverts.h"
@@ -35,15 +36,7 @@ constexpr platform::Ticks kStart = platform::kUnixEpochTicks + 1906632000LL * pl
 constexpr platform::Ticks kHour = 3600LL * platform::kTicksPerSecond;
 
 inline void ResetAll() {
-  korvix::GlobalGameData::ResetForTests();
-  korvix::ConfigsLoader::ResetForTests();
-  korvix::PurchaseItemsConfig::ResetForTests();
-  korvix::ShopManager::ResetForTests();
-  korvix::ads::AdsManager::ResetForTests();
-  Nivra::AdManager::ResetForTests();
-  Nivra::UIManager::ResetForTests();
-  korvix::TJ::Reset();
-  platform::PublisherBridge::Reset();
+  platform::StaticState::ResetAll();
 }
 
 // A publisher bridge that records what it is asked and answers adverts as told.

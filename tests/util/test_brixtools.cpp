@@ -1,3 +1,4 @@
+#include "platform/StaticState.h"
 #include "util/BrixTools.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,8 @@ namespace {
 
 class BrixToolsTest : public ::testing::Test {
  protected:
-  void SetUp() override { BrixTools::ResetForTests(); }
-  void TearDown() override { BrixTools::ResetForTests(); }
+  void SetUp() override { platform::StaticState::ResetAll(); }
+  void TearDown() override { platform::StaticState::ResetAll(); }
 };
 
 TimeSpan Span(int64_t days, int h, int m, int s) {
@@ -36,7 +37,7 @@ TEST_F(BrixToolsTest, AspectClassByScreenSize) {
       {1920, 1080, Ratio::RATIO_4_X_3},
   };
   for (const auto& c : cases) {
-    BrixTools::ResetForTests();
+    platform::StaticState::ResetAll();
     BrixTools::SetScreenSizeForTests(c.w, c.h);
     EXPECT_EQ(BrixTools::GetCurRatio(), c.expected) << c.w << "x" << c.h;
   }
@@ -47,7 +48,7 @@ TEST_F(BrixToolsTest, AspectClassIsCachedUntilReset) {
   EXPECT_EQ(BrixTools::GetCurRatio(), Ratio::RATIO_16_X_9);
   // The cache holds even though the size now reads differently (as on a phone that rotates).
   testing_support::TestApp app(1.0 / 60.0, 1440, 1080);
-  BrixTools::ResetForTests();
+  platform::StaticState::ResetAll();
   EXPECT_EQ(BrixTools::GetCurRatio(), Ratio::RATIO_4_X_3);  // from the App's renderer: 1080/1440
   EXPECT_EQ(BrixTools::ScreenWidth(), 1440);
 }

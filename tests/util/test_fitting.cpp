@@ -5,6 +5,7 @@
 #include <string>
 
 #include "TestApp.h"
+#include "platform/StaticState.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "util/BrixTools.h"
@@ -19,7 +20,7 @@ namespace {
 
 struct ScreenSize {
   explicit ScreenSize(int w, int h) { BrixTools::SetScreenSizeForTests(w, h); }
-  ~ScreenSize() { BrixTools::ResetForTests(); }
+  ~ScreenSize() { platform::StaticState::ResetAll(); }
 };
 
 }  // namespace
@@ -77,7 +78,7 @@ TEST(ScreenFitting, ManualScalerMovesAndScalesItsElementForTheScreen) {
   const Case cases[] = {{1280, 960, 0.8f, {10, 0}}, {1920, 1080, 1.0f, {0, 5}}, {2340, 1080, 1.2f, {-30, 0}}};
   for (const Case& c : cases) {
     testing_support::TestApp t(1.0 / 60.0, c.w, c.h);
-    BrixTools::ResetForTests();
+    platform::StaticState::ResetAll();
     platform::Canvas* canvas = platform::CreateCanvas(t.world(), "Canvas", {1920, 1080}, 1);
     auto* o = platform::CreateUIObject(t.world(), canvas->gameObject(), "Element");
     o->SetActive(false);
@@ -92,7 +93,7 @@ TEST(ScreenFitting, ManualScalerMovesAndScalesItsElementForTheScreen) {
     EXPECT_FLOAT_EQ(p.x, 100 + c.pos.x) << c.w << "x" << c.h;
     EXPECT_FLOAT_EQ(p.y, 50 + c.pos.y) << c.w << "x" << c.h;
   }
-  BrixTools::ResetForTests();
+  platform::StaticState::ResetAll();
 }
 
 TEST(ScreenFitting, ResizeBetweenElemsFillsTheGapWhenStartedAndWhenEnabledAgain) {

@@ -1,0 +1,38 @@
+#pragma once
+// Saving the store's counters and the level in progress to the preferences, and reading them
+// back at start-up. The level in progress (stars, timer, scene, mode, difficulty, layout) is
+// written only while a level is being played, and resumed only when it was.
+#include <cstdint>
+
+#include "core/LevelSession.h"
+
+namespace korvix {
+
+class SavedGame {
+ public:
+  static constexpr const char* GAME_STATE = "knorvix_seekwell_game_state";  // int (GameStates)
+  static constexpr const char* LEVEL = "knorvix_seekwell_level";            // int
+  static constexpr const char* STARS = "korvix_seekwell_stars";             // int
+  static constexpr const char* TIMER = "korvix_seekwell_timer";             // int
+  static constexpr const char* CURGAME_SCENENAME = "korvix_seekwell_curgame_scenename";
+  static constexpr const char* CURGAME_MODE = "korvix_seekwell_curgame_mode";
+  static constexpr const char* CURGAME_DIFF = "korvix_seekwell_curgame_diff";
+  static constexpr const char* CURGAME_LAYOUT = "korvix_seekwell_curgame_layout";
+
+  // Everything, the level in progress included while InGame. Nothing without a level record.
+  static void SaveData();
+  // Hints, lives, coins and the next-life date. Nothing without a level record.
+  static void SaveImportant();
+  // As SaveData for a won level: the next level, not started.
+  static void SaveDataFinishScreen();
+  // Jumps to a level and forgets the level in progress and the hints (debug panel).
+  static void DebugSetNewLevel(int32_t newlevel);
+  // Reads the saved counters, and the level in progress onto the level record when there is one.
+  static void getSavedData();
+
+ private:
+  static void writeCommon();
+  static void writeInGame(int32_t levelToWrite, LevelSession::GameStates state);
+};
+
+}  // namespace korvix

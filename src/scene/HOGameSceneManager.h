@@ -6,6 +6,11 @@
 // and mistakes, saves what is needed to resume an interrupted level and restores it, and
 // offers hint and camera helpers. Score, time and lives belong to the level controller,
 // which listens to the events raised here.
+//
+// One class, its jobs in rooms of their own: HOGameSceneManager.cpp (life cycle, choosing the
+// level's items, starting, taps, removing found items), HOGameSceneBomb.cpp (the bomb
+// countdown), HOGameSceneResume.cpp (saving and restoring an interrupted level) and
+// HOGameSceneHints.cpp (hint and camera helpers).
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -163,7 +163,7 @@ void HOGamePlayController::Init(bool needRestore, std::function<void()> complete
 }
 
 platform::Task HOGamePlayController::initTask(bool needRestore, std::function<void()> completeCallback, Serial serial) {
-  // 1. A fresh level: nothing held, nothing counted.
+  // A fresh level: nothing held, nothing counted.
   mLastItemFound = false;
   mNeedRestore = needRestore;
   mMissClickCnt = 0;
@@ -182,7 +182,7 @@ platform::Task HOGamePlayController::initTask(bool needRestore, std::function<vo
   // back already; this also covers a button locked from outside).
   if (hintBtn) hintBtn->ResetLock();
 
-  // 2. Which bundle.
+  // Which bundle the level's record names.
   auto levelDiff = GGD::LevelDifficulty();
   if (!levelDiff) {
     Log::Error("[FAIL LOADING CRIMESCENE] no level record for level " + std::to_string(GGD::Level()));
@@ -200,7 +200,7 @@ platform::Task HOGamePlayController::initTask(bool needRestore, std::function<vo
   path = Lower(path);
   Log::Info("[TRYING LOADING CRIMESCENE]" + path);
 
-  // 3. Load it.
+  // Load it.
   auto result = std::make_shared<std::shared_ptr<SceneTemplate>>();
   auto delivered = std::make_shared<bool>(false);
   SceneTemplateCallback onLoaded = [result, delivered](std::shared_ptr<SceneTemplate> t) {
@@ -215,7 +215,7 @@ platform::Task HOGamePlayController::initTask(bool needRestore, std::function<vo
   }
   while (!*delivered) co_await platform::NextFrame();
 
-  // 4. Place the copy.
+  // Place a copy of it under this controller.
   std::shared_ptr<SceneTemplate> tmpl = *result;
   platform::GameObject* copy = nullptr;
   HOGameSceneManager* mgr = nullptr;
@@ -251,7 +251,7 @@ platform::Task HOGamePlayController::initTask(bool needRestore, std::function<vo
   co_await platform::NextFrame();
   if (!hogManager || serial != mSerial) co_return;
 
-  // 5. Panel, handlers, timer.
+  // Panel, handlers, timer.
   if (levelDiff->GetTutorSwipe()) hogManager->SetCamLeftPos();
   if (itemsContainer)
     itemsContainer->SetImages(hogManager->ActiveItemsAtStartArray(), mCurrentMode == ModeTypes::silhouette);
@@ -265,7 +265,7 @@ platform::Task HOGamePlayController::initTask(bool needRestore, std::function<vo
   co_await platform::NextFrame();
   if (!hogManager || serial != mSerial) co_return;
 
-  // 6. Ready; level 1 plays its camera guidance meanwhile.
+  // Ready; level 1 plays its camera guidance meanwhile.
   mState = LevelState::Ready;
   if (!HOGameSceneManager::TutorialItem) {
     if (completeCallback) completeCallback();
@@ -425,12 +425,12 @@ void HOGamePlayController::onItemFinded(std::vector<HOGameHiddenItem*> items) {
       return;
     }
   }
-  // 1-2. Score it.
+  // Score it.
   mLastFindTime = app().RealTime();
   const int32_t points = comboScoreManager ? comboScoreManager->CorrectMatch() : ComboScoreManager::kPointsPerStep;
   if (successIconsPool) successIconsPool->ShowSuccessIcon(points);
   GGD::StarsScoreIncrease(points);
-  // 3. The first level's tutorial item.
+  // The first level's tutorial item, once found, needs its pointing hand no more.
   if (GGD::Level() == 1 && HOGameSceneManager::TutorialItem) {
     for (auto* it : items)
       if (HOGameSceneManager::TutorialItem.Get() == it) {
@@ -439,7 +439,7 @@ void HOGamePlayController::onItemFinded(std::vector<HOGameHiddenItem*> items) {
         break;
       }
   }
-  // 4. The last one stops the level at once (timer, hints, input), before its flight.
+  // The last one stops the level at once (timer, hints, input), before its flight.
   auto find = std::make_shared<Find>();
   find->serial = mSerial;
   for (auto* it : items) find->items.push_back(platform::MakeHandle(it));
@@ -450,9 +450,9 @@ void HOGamePlayController::onItemFinded(std::vector<HOGameHiddenItem*> items) {
     Log::Info("isFinalItem");
     lastItemStop();
   }
-  // 5.
+  // A short buzz for the find.
   vibrate(GGD::VibroItemFoundMS());
-  // 6-8. The flight into the panel, when there is a panel slot and a camera to fly from;
+  // The flight into the panel, when there is a panel slot and a camera to fly from;
   // without them the find completes at once.
   ui::ItemPreviewImage* preview = itemsContainer ? itemsContainer->GetItemPreview(items[0]->itemName) : nullptr;
   if (!HOGameSceneManager::HogCamera || !preview) {

@@ -184,7 +184,7 @@ void HOGameSceneManager::InitForGame(const std::string& curModeName, int32_t dif
                                      platform::Camera* usecam, const std::string& tutorialItemName) {
   platform::World* world = gameObject()->world();
 
-  // 1. The game's camera takes the place of the scene's own one.
+  // The game's camera takes the place of the scene's own one.
   platform::Camera* own = hogCamera.Get();
   if (usecam) {
     Vec3 pos;
@@ -213,14 +213,14 @@ void HOGameSceneManager::InitForGame(const std::string& curModeName, int32_t dif
   }
   HOGameCam::OnCamPosChangedEvent.Add(this, [this] { OnCamPosChangedEvent.Invoke(); });
 
-  // 2.
+  // The level's mode, difficulty, layout, countdown and bomb slot.
   mCurModeName = curModeName;
   mCurDiff = diff;
   mCurLayout = layout;
   mClosingWordsTimerSec = closedWordsTimerSecs;
   mBombIndx = bombIndx;
 
-  // 3. One shared plain material for every sprite of the picture. Scenery and patches never
+  // One shared plain material for every sprite of the picture. Scenery and patches never
   // take a press, so that taps on them reach the background.
   const platform::SpriteMaterial defMat = platform::SpriteMaterial::Plain();
   if (auto* bg = backgroundItem.Get()) bg->SetMaterials(defMat);
@@ -240,13 +240,13 @@ void HOGameSceneManager::InitForGame(const std::string& curModeName, int32_t dif
       if (auto* c = it->Collider()) c->SetEnabled(false);
     }
 
-  // 4.
+  // A tap on the background is a miss.
   if (auto* bg = backgroundItem.Get())
     bg->OnPointerDownEvent.Add(this, [this] { onBackgroundClick(); });
   else
     platform::Log::Warn("[HOGameSceneManager] the scene has no background: taps beside the items count for nothing");
 
-  // 5.-6. The level's items: objects whose name carries the pattern. An item listed twice
+  // The level's items: objects whose name carries the pattern. An item listed twice
   // in the scene data is taken once.
   const std::string needFormat = NeedFormat(mCurModeName, diff, layout);
   platform::Log::Info("needFormat:" + needFormat);
@@ -258,7 +258,7 @@ void HOGameSceneManager::InitForGame(const std::string& curModeName, int32_t dif
     (NameMatchesPattern(it->gameObject()->Name(), needFormat) ? candidates : leftOut).push_back(it);
   }
 
-  // 7. Uniform shuffle with the game's generator.
+  // Uniform shuffle with the game's generator.
   std::vector<HOGameHiddenItem*> shuffled;
   while (!candidates.empty()) {
     int k = RandomRange(0, static_cast<int>(candidates.size()));
@@ -267,7 +267,7 @@ void HOGameSceneManager::InitForGame(const std::string& curModeName, int32_t dif
     candidates.erase(candidates.begin() + k);
   }
 
-  // 8. A second set-up of the same scene starts the level over instead of doubling it.
+  // A second set-up of the same scene starts the level over instead of doubling it.
   activeInSessionItems.clear();
   activeItemsInSearch.clear();
   activeItemsAtStart.clear();
@@ -279,7 +279,8 @@ void HOGameSceneManager::InitForGame(const std::string& curModeName, int32_t dif
     activeItemsAtStart.push_back(h);
   }
 
-  // 9.-10.
+  // The chosen items become searchable in shuffled order, each knowing its panel slot; the
+  // rest of the scene's items stay in the picture as scenery.
   for (size_t i = 0; i < activeInSessionItems.size(); ++i) {
     auto* it = activeInSessionItems[i].Get();
     it->EnableSearch();
@@ -290,17 +291,17 @@ void HOGameSceneManager::InitForGame(const std::string& curModeName, int32_t dif
   if (activeInSessionItems.empty())
     platform::Log::Warn("[HOGameSceneManager] no item of the scene carries " + needFormat + ": nothing to find");
 
-  // 11. The countdown starts full; a restore may put back what was left of it.
+  // The countdown starts full; a restore may put back what was left of it.
   setupGameModificators();
   closeWordSec = closeSecTotalDur = mClosingWordsTimerSec;
 
-  // 12.
+  // Either an interrupted level comes back, or this one is saved as it begins.
   if (needRestore)
     restoreData();
   else
     SaveStartData();
 
-  // 13.
+  // The first level's tutorial item, matched by name regardless of case.
   if (!tutorialItemName.empty()) {
     TutorialItem.Reset();
     const std::string want = Lower(tutorialItemName);

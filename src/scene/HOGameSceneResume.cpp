@@ -143,7 +143,7 @@ void HOGameSceneManager::restoreData() {
     return;
   }
 
-  // 2. Slots as the level began.
+  // Slots as the level began.
   activeItemsAtStart.clear();
   std::vector<ItemH> copy = activeItemsInSearch;
   if (!onStart.empty())
@@ -156,7 +156,7 @@ void HOGameSceneManager::restoreData() {
         }
       }
 
-  // 3. Items still wanted. A name list that is present but empty means every item had been
+  // Items still wanted. A name list that is present but empty means every item had been
   // found: none of them comes back as wanted.
   if (hasNames) {
     for (auto& n : names)
@@ -213,7 +213,7 @@ void HOGameSceneManager::restoreData() {
   }
   if (activeItemsAtStart.empty()) activeItemsAtStart = activeItemsInSearch;
 
-  // 4. The bomb.
+  // The bomb.
   if (mCurModeName != "bomb") return;
   const std::string savedMode = p.GetString(KEY_MODE_NAME, "");
   if (!savedMode.empty() && savedMode != mCurModeName) {

@@ -8,6 +8,7 @@
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
+#include "platform/StaticState.h"
 
 namespace korvix {
 namespace {
@@ -305,3 +306,8 @@ void MusicController::OnDestroy() {
 }
 
 }  // namespace korvix
+
+namespace {
+// Every test starts from a fresh game (see platform/StaticState.h): no settings bound.
+const platform::StaticState::Registration kReset{"SoundSettings", [] { korvix::BindSoundSettings({}); }};
+}  // namespace

@@ -31,7 +31,6 @@ struct BotRun {
 
 void ResetGame() {
   platform::StaticState::ResetAll();
-  korvix::SetRandomRangeForTests(nullptr);
 }
 
 BotRun Play(AutoplayOptions opt) {

@@ -76,7 +76,6 @@ class SceneFixture {
   explicit SceneFixture(std::vector<ItemSpec> specs = DefaultItems(), int width = 1024, int height = 768)
       : t(1.0 / 60.0, width, height) {
     platform::StaticState::ResetAll();
-    korvix::SetRandomRangeForTests(nullptr);
     platform::ServicesConfig cfg;
     cfg.seed = 7;
     cfg.fixedSeed = true;
@@ -93,7 +92,6 @@ class SceneFixture {
   ~SceneFixture() {
     t.world().DestroyAll();
     platform::StaticState::ResetAll();
-    korvix::SetRandomRangeForTests(nullptr);
   }
 
   void Build(std::vector<ItemSpec> specs) {

@@ -129,7 +129,7 @@ Task BundleLoad(std::string url, std::string assetName, int attempts, SourceLoad
       Log::Info("[Bundle not loaded streamingAssets:]" + local);
       std::string dlc = FileUtils::GetDLCPathBundles() + url;
       co_await BundleRead(dlc, bundle, opt);
-      Log::Info("[Bundle loaded dlc:]" + dlc);
+      Log::Info((*bundle ? "[Bundle loaded dlc:]" : "[Bundle not loaded dlc:]") + dlc);
     }
     bool ok = static_cast<bool>(*bundle);
     Log::Info("!!![LoadBundleResult]" + url + " : success:" + (ok ? "True" : "False") + "; tries left:" +

@@ -292,9 +292,13 @@ void HOGamePlayController::firstLevelGuidance() {
   }
   // Zoom a little in and back out, then pan a little right and back, then ask the player to
   // look for the item. The tweens run on their own (no easing, as the camera moves by hand).
+  // The nudges go through the camera controller, scaled to its zoom 1 and clamped to the
+  // picture, so that they never show what lies outside it at any window shape.
   auto zoom = tw.Int(768, 700, 1.f,
-                     [cam](int v) {
-                       if (cam) cam->orthographicSize = static_cast<float>(v);
+                     [](int v) {
+                       if (auto* c = HOGameCam::Instance.Get())
+                         c->ShowView(c->cameraDefSize * static_cast<float>(v) / 768.f,
+                                     {c->cameraCenterX, c->cameraCenterY, 0});
                      })
                   .SetEase(platform::Ease::Linear)
                   .SetLoops(2, platform::LoopType::Yoyo)
@@ -309,9 +313,15 @@ void HOGamePlayController::firstLevelGuidance() {
         guide->ShowGuide(IFirstLevelGuide::Panel::Move, true, nullptr);
       }
       auto& tw3 = self->app().tweens();
+      // A pan to the right and back; the view closes in a little on the way, as at zoom 1 a
+      // picture that fills the width leaves no room to pan sideways.
       auto move = tw3.Int(1024, 1124, 1.f,
-                          [cam](int v) {
-                            if (cam) cam->gameObject()->SetLocalPosition({static_cast<float>(v), 768, -10});
+                          [](int v) {
+                            auto* c = HOGameCam::Instance.Get();
+                            if (!c) return;
+                            const float t = static_cast<float>(v - 1024) / 100.f;
+                            c->ShowView(c->cameraDefSize * (1.f - t * 68.f / 768.f),
+                                        {c->cameraCenterX + static_cast<float>(v - 1024), c->cameraCenterY, 0});
                           })
                       .SetEase(platform::Ease::Linear)
                       .SetLoops(2, platform::LoopType::Yoyo)

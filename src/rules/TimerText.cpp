@@ -6,16 +6,14 @@
 #include "platform/App.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "util/BrixTools.h"
 
 namespace korvix {
 
 platform::Handle<TimerText> TimerText::instance;
 
 std::string TimerText::Format(int32_t secs) {
-  if (secs < 0) secs = 0;
-  const int32_t minutes = (secs / 60) % 60;  // the minutes component of the duration only
-  const int32_t seconds = secs % 60;
-  return fmt::format("{:01}:{:02}", minutes, seconds);
+  return brixtools::BrixTools::FormatClock(secs, false);
 }
 
 void TimerText::Awake() {

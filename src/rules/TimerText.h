@@ -35,8 +35,8 @@ class TimerText : public platform::ComponentT<TimerText>, public ITimerTutor {
   platform::Handle<platform::Image> tutorBackImg;
   platform::Color defColor = platform::Color::White();
 
-  // "m:ss" with the minutes past the full hour and the seconds of `secs` (75 -> "1:15",
-  // 3725 -> "2:05"); a negative value shows as 0:00.
+  // "m:ss" (75 -> "1:15"), from an hour on "h:mm:ss" (3725 -> "1:02:05"); a negative value
+  // shows as 0:00.
   static std::string Format(int32_t secs);
 
   int32_t TimerSecs() const { return mTimerSecs; }

@@ -51,18 +51,19 @@ void HOGameCam::Start() {
     return;
   }
   const Vec2 scene = SceneSize();
-  cameraDefSize = cam->orthographicSize;
+  mStartHalfHeight = cam->orthographicSize;
   cameraFullViewSize = brixtools::BrixTools::GetGameSizeSettingsBySceneWidth(scene.x).CamOrthoSize;
-  // Zoom 1 is the widest view the picture still fills: on a screen wider than the picture the
-  // camera's own half-height would show empty bands at the sides.
-  const float fitHalfHeight = scene.x / (2.f * ViewAspect());
-  if (std::isfinite(fitHalfHeight) && fitHalfHeight > 0 && fitHalfHeight < cameraDefSize) cameraDefSize = fitHalfHeight;
-  if (!(cameraDefSize > 0)) cameraDefSize = scene.y * 0.5f;
+  cameraDefSize = FitHalfHeight();
+  mFitAspect = ViewAspect();
   newSize = cameraDefSize;
   cameraMinSize = cameraDefSize * 0.5f;
   Vec3 local = gameObject()->LocalPosition();
-  cameraCenterX = local.x;
-  cameraCenterY = local.y;
+  // The pan range is centred on the picture: a scripted move made before this start (the
+  // left position of a swipe lesson) must not shift it.
+  auto* mgr = HOGameSceneManager::Instance.Get();
+  const bool sceneKnown = mgr && mgr->SceneResolution().x > 0 && mgr->SceneResolution().y > 0;
+  cameraCenterX = sceneKnown ? scene.x * 0.5f : local.x;
+  cameraCenterY = sceneKnown ? scene.y * 0.5f : local.y;
   auto* m = HOGameSceneManager::Instance.Get();
   yAdd = (m && m->gameObject()) ? m->gameObject()->Position().y : 0.f;
   newCamPos = local;
@@ -70,6 +71,52 @@ void HOGameCam::Start() {
   updateNewCamPos();
   Apply();
   mStartedUp = true;
+}
+
+// Zoom 1 is the widest view the picture still fills: half the picture's height, made smaller
+// where the view is wider than the picture (the sides would show empty bands). Without a scene
+// manager the camera's own starting half-height stands for the picture's.
+float HOGameCam::FitHalfHeight() const {
+  auto* mgr = HOGameSceneManager::Instance.Get();
+  const bool sceneKnown = mgr && mgr->SceneResolution().x > 0 && mgr->SceneResolution().y > 0;
+  const Vec2 scene = SceneSize();
+  float h = sceneKnown ? scene.y * 0.5f : mStartHalfHeight;
+  if (!(h > 0) || !std::isfinite(h)) h = scene.y * 0.5f;
+  const float fitWidth = scene.x / (2.f * ViewAspect());
+  if (std::isfinite(fitWidth) && fitWidth > 0 && fitWidth < h) h = fitWidth;
+  return h > 0 && std::isfinite(h) ? h : 1.f;
+}
+
+void HOGameCam::RefitIfAspectChanged() {
+  if (!mStartedUp || !Cam()) return;
+  const float aspect = ViewAspect();
+  if (std::fabs(aspect - mFitAspect) < 1e-4f) return;
+  mFitAspect = aspect;
+  const float zoom = cameraDefSize / (newSize > 0 ? newSize : cameraDefSize);
+  cameraDefSize = FitHalfHeight();
+  cameraMinSize = cameraDefSize * 0.5f;
+  newSize = std::clamp(cameraDefSize / (std::isfinite(zoom) && zoom > 0 ? zoom : 1.f), cameraMinSize, cameraDefSize);
+  if (nowInZoomOutProcess) {
+    // A running zoom-out goes on to zoom 1 of the new shape; its callback still runs at its end.
+    newSize = cameraDefSize;
+    updateNewCamPos();
+    StartAnimated(kRefitSeconds, platform::Ease::OutQuad);
+    return;
+  }
+  updateNewCamPos();
+  Apply();
+  OnCamPosChangedEvent.Invoke();
+}
+
+void HOGameCam::ShowView(float halfHeight, Vec3 localPos) {
+  if (!mStartedUp) return;
+  if (!std::isfinite(halfHeight)) halfHeight = cameraDefSize;
+  newSize = std::clamp(halfHeight, cameraMinSize, cameraDefSize);
+  localPos.z = gameObject()->LocalPosition().z;
+  if (std::isfinite(localPos.x) && std::isfinite(localPos.y)) newCamPos = localPos;
+  updateNewCamPos();
+  Apply();
+  OnCamPosChangedEvent.Invoke();
 }
 
 float HOGameCam::CurZoom() const {
@@ -120,6 +167,7 @@ void HOGameCam::UpdateDownPos() {
 
 void HOGameCam::Update() {
   if (!mStartedUp) return;
+  RefitIfAspectChanged();
   if (IsGuideShowing && IsGuideShowing()) return;
   TrackTouches();
   ZoomAndMoveStep();
@@ -379,7 +427,14 @@ float SceneShifter::Shift() const {
 }
 
 void SceneShifter::InitSceneSizesAndPos(Vec2 sceneSizes, platform::GameObject* sceneTr, platform::Camera* cam) {
-  if (cam) cam->orthographicSize = sceneSizes.y * 0.5f;
+  if (cam) {
+    // Half the picture's height, or less where the view is wider than the picture: the frame
+    // before the camera controller starts shows no empty bands either.
+    float h = sceneSizes.y * 0.5f;
+    const float fitWidth = sceneSizes.x / (2.f * cam->Aspect());
+    if (std::isfinite(fitWidth) && fitWidth > 0 && fitWidth < h) h = fitWidth;
+    cam->orthographicSize = h;
+  }
   if (sceneTr) sceneTr->SetPosition({0, Shift(), 0});
 }
 

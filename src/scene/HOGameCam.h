@@ -27,6 +27,7 @@ class HOGameCam : public platform::ComponentT<HOGameCam> {
   static constexpr float kSwipeMinDistance = 15.f;  // screen pixels before a pan starts
   static constexpr float kPanUnitsPerPixel = 0.9f;
   static constexpr float kPinchUnitsPerPixel = 0.7f;
+  static constexpr float kRefitSeconds = 0.15f;
 
   // The controller started last (empty once it is gone).
   static platform::Handle<HOGameCam> Instance;
@@ -70,6 +71,13 @@ class HOGameCam : public platform::ComponentT<HOGameCam> {
   void ZoomOut(std::function<void()> callback);
   void ZoomOutAndMoveToPos(platform::Vec3 localPos, float duration, std::function<void()> callback);
   void Kill();
+  // Shows the nearest view inside the picture to the one asked for (half-height between zoom 2
+  // and zoom 1, position clamped to the pan range) at once; for scripted camera moves, so that
+  // they never show what lies outside the picture.
+  void ShowView(float halfHeight, platform::Vec3 localPos);
+  // Zoom 1 is refitted when the view's shape changes (a resized window): the same zoom and
+  // the nearest position stay, and the picture still fills the view.
+  void RefitIfAspectChanged();
 
   platform::Camera* Cam() const;
 
@@ -91,6 +99,9 @@ class HOGameCam : public platform::ComponentT<HOGameCam> {
   void StartAnimated(float duration, platform::Ease ease);
   float ViewAspect() const;
   platform::Vec2 SceneSize() const;
+  float FitHalfHeight() const;
+  float mFitAspect = 0;
+  float mStartHalfHeight = 0;
 
   platform::Sequence zoomAndMoveSeq;
   std::function<void()> zoomOutCallback;

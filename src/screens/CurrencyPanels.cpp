@@ -10,6 +10,7 @@
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "screens/BaseScreen.h"
+#include "util/BrixTools.h"
 #include "screens/UIManager.h"
 
 namespace korvix::ui {
@@ -159,12 +160,7 @@ void LifePanel::onLifeCountChanged(int32_t newVal) {
 }
 
 std::string LifePanel::FormatCountdown(double secs) {
-  if (!std::isfinite(secs) || secs < 0) secs = 0;
-  if (secs > 1e12) secs = 1e12;
-  const auto whole = static_cast<int64_t>(secs);
-  const int minutes = static_cast<int>((whole / 60) % 60);
-  const int seconds = static_cast<int>(whole % 60);
-  return fmt::format("{:02}:{:02}", minutes, seconds);
+  return brixtools::BrixTools::FormatClock(secs, true);
 }
 
 void LifePanel::onNextLifeSecsChanged(double newSecs) {

@@ -17,6 +17,7 @@
 #include "shop/AdsManager.h"
 #include "shop/NivraAdManager.h"
 #include "util/AudioManager.h"
+#include "util/BrixTools.h"
 
 namespace korvix::ui {
 
@@ -185,8 +186,7 @@ FinishScreen* FinishScreen::s_instance() { return sFinish; }
 bool FinishScreen::IsActive() { return sFinish && sFinish->gameObject() && sFinish->gameObject()->ActiveInHierarchy(); }
 
 std::string FinishScreen::FormatTimeLeft(int32_t seconds) {
-  if (seconds < 0) seconds = 0;
-  return fmt::format("{}:{:02}", (seconds / 60) % 60, seconds % 60);
+  return brixtools::BrixTools::FormatClock(seconds, false);
 }
 
 void FinishScreen::OnCreate() {

@@ -286,6 +286,17 @@ std::string BrixTools::FormatSecsToTime(double secs, bool withoutDays) {
   return FormatTimeSpan(TimeSpan::FromSeconds(secs), withoutDays);
 }
 
+std::string BrixTools::FormatClock(double secs, bool twoDigitMinutes) {
+  if (!std::isfinite(secs) || secs < 0) secs = 0;
+  if (secs > 1e12) secs = 1e12;  // keeps the hours inside int64 whatever a caller passes
+  const auto whole = static_cast<int64_t>(secs);
+  const int64_t hours = whole / 3600;
+  const int64_t minutes = (whole / 60) % 60;
+  const int64_t seconds = whole % 60;
+  if (hours > 0) return std::to_string(hours) + ":" + D2(minutes) + ":" + D2(seconds);
+  return (twoDigitMinutes ? D2(minutes) : std::to_string(minutes)) + ":" + D2(seconds);
+}
+
 std::string BrixTools::TimerFormat(TimeSpan ts) { return D2(ts.Hours()) + ":" + D2(ts.Minutes()) + ":" + D2(ts.Seconds()); }
 
 std::string BrixTools::TimerFormat(DateTime date) {

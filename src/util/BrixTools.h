@@ -133,6 +133,10 @@ class BrixTools {
   static std::string FormatTimeSpan(TimeSpan dt, bool withoutDays);
   static std::string FormatSecsToTime(double secs, bool withoutDays);
   static std::string TimerFormat(TimeSpan ts);
+  // A countdown as the game's labels show it: "m:ss" under an hour ("mm:ss" with
+  // `twoDigitMinutes`), "h:mm:ss" from an hour on (3725 -> "1:02:05"), so a long time never
+  // reads as a short one. Negative values and values that are not numbers show as zero.
+  static std::string FormatClock(double secs, bool twoDigitMinutes);
   static std::string TimerFormat(DateTime date);
   // Roman numeral of 1..3999; 0 gives "". Out of range logs "insert value betwheen 1 and
   // 3999" and gives "" (a caller's bad number never stops the game).

@@ -318,7 +318,9 @@ TEST_F(SourceLoaderTest, BundleNowhereGivesNullAfterThreePauses) {
   EXPECT_FALSE(run.tpl);
   EXPECT_GE(run.at, 0.6 - 1e-9);
   EXPECT_EQ(CountLines("[Bundle not loaded streamingAssets:]"), 3);
-  EXPECT_EQ(CountLines("[Bundle loaded dlc:]"), 3);  // six requests in all
+  // Six requests in all, none of them reported as loaded.
+  EXPECT_EQ(CountLines("[Bundle loaded dlc:]"), 0);
+  EXPECT_EQ(CountLines("[Bundle not loaded dlc:]"), 3);
   EXPECT_EQ(CountLines("bundle sourceURL = "), 6);
   EXPECT_EQ(CountLines("success:False; tries left:3"), 1);
   EXPECT_EQ(CountLines("success:False; tries left:2"), 1);

@@ -174,7 +174,8 @@ class LevelFixture {
   bool ready = false;
 
   // 1024 x 768 window: the whole 2048 x 1536 picture at half a pixel per unit.
-  explicit LevelFixture(std::vector<ItemSpec> items = DefaultItems()) : t(1.0 / 60.0, 1024, 768), specs(std::move(items)) {
+  explicit LevelFixture(std::vector<ItemSpec> items = DefaultItems(), int width = 1024, int height = 768)
+      : t(1.0 / 60.0, width, height), specs(std::move(items)) {
     platform::StaticState::ResetAll();
     korvix::SetRandomRangeForTests([](int lo, int) { return lo; });  // no shuffle: slots in scene order
     platform::ServicesConfig cfg;

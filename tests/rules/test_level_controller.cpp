@@ -2,6 +2,8 @@
 // bomb, the rescues, pause, focus loss, and the stress cases where two things meet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "LevelTestSupport.h"
 
 using namespace rules_test;
@@ -422,3 +424,71 @@ TEST_F(LevelTest, UnloadRemovesTheSceneAndASecondLevelStartsClean) {
 }
 
 }  // namespace
+
+// --- The camera shows only the picture ----------------------------------------------------------
+
+namespace {
+
+// The part of the world the game camera shows, against the picture (2048 x 1536, lifted by the
+// scene's shift): every edge of the view must lie on the picture.
+::testing::AssertionResult ViewOnThePicture(const LevelFixture& f) {
+  const platform::Camera* cam = f.rig.camera;
+  const float hh = cam->orthographicSize, hw = hh * cam->Aspect();
+  const Vec3 c = cam->gameObject()->Position();
+  const float lift = f.Mgr() ? f.Mgr()->gameObject()->Position().y : 0.f;
+  const float x0 = c.x - hw, x1 = c.x + hw, y0 = c.y - hh - lift, y1 = c.y + hh - lift;
+  if (x0 >= -0.5f && x1 <= 2048.5f && y0 >= -0.5f && y1 <= 1536.5f) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the view spans x " << x0 << ".." << x1 << ", y " << y0 << ".." << y1
+                                       << " of the 2048 x 1536 picture";
+}
+
+}  // namespace
+
+TEST(LevelCamera, FirstLevelGuidanceAndResizesNeverShowWhatLiesOutsideThePicture) {
+  struct Case {
+    int w, h;
+  };
+  for (const Case c : {Case{1024, 768}, Case{1920, 1080}, Case{1440, 1080}, Case{2340, 1080}, Case{1080, 1920}}) {
+    const std::string size = std::to_string(c.w) + "x" + std::to_string(c.h);
+    LevelFixture f(DefaultItems(), c.w, c.h);
+    f.diff->tutorItem = "cup";
+    // With a tutorial item the level is ready once the guidance has begun (0.5 s in).
+    f.ctrl->Init(false, [&f] { f.ready = true; });
+    for (int i = 0; i < 60 && !f.ready; ++i) f.t.Frames(1);
+    ASSERT_TRUE(f.ready) << size;
+    f.ctrl->StartGame([&f](Result r) { f.results.push_back(r); });
+    ASSERT_TRUE(HOGameSceneManager::TutorialItem) << size;
+    auto* cam = korvix::HOGameCam::Instance.Get();
+    ASSERT_NE(cam, nullptr);
+    float smallest = cam->cameraDefSize;
+    // The guidance zooms in and out, then pans right and back (about 6 s).
+    for (int frame = 0; frame < 60 * 7; ++frame) {
+      f.t.Frames(1);
+      smallest = std::min(smallest, f.rig.camera->orthographicSize);
+      const auto onPicture = ViewOnThePicture(f);
+      EXPECT_TRUE(onPicture) << size << " guidance frame " << frame;
+      if (!onPicture) break;
+    }
+    EXPECT_LT(smallest, cam->cameraDefSize * 0.95f) << size << ": the guidance still zooms in";
+    EXPECT_FLOAT_EQ(f.rig.camera->orthographicSize, cam->cameraDefSize) << size << ": and ends at zoom 1";
+    // The player's widest view is the starting one.
+    f.t.app->input().PushDown(1, {300, 300});
+    f.t.app->input().PushDown(2, {400, 300});
+    f.t.Frames(1);
+    for (int i = 1; i <= 10; ++i) {
+      f.t.app->input().PushMove(1, {300.f + 4 * i, 300});
+      f.t.app->input().PushMove(2, {400.f - 4 * i, 300});
+      f.t.Frames(1);
+    }
+    f.t.app->input().PushUp(1, {340, 300});
+    f.t.app->input().PushUp(2, {360, 300});
+    f.t.Frames(1);
+    EXPECT_FLOAT_EQ(f.rig.camera->orthographicSize, cam->cameraDefSize) << size;
+    // A window of another shape: zoom 1 is refitted at once.
+    for (const Case r : {Case{2340, 1080}, Case{1024, 768}, Case{c.w, c.h}}) {
+      static_cast<platform::HeadlessRenderer&>(f.t.backend->GetRenderer()).Resize(r.w, r.h);
+      f.t.Frames(2);
+      EXPECT_TRUE(ViewOnThePicture(f)) << size << " resized to " << r.w << "x" << r.h;
+    }
+  }
+}

@@ -14,12 +14,12 @@ using namespace korvix;
 
 namespace {
 
-TEST(TimerTextFormat, MinutesPastTheHourAndSeconds) {
+TEST(TimerTextFormat, MinutesAndSecondsWithHoursFromAnHourOn) {
   struct Case {
     int secs;
     const char* shown;
   } cases[] = {{0, "0:00"},   {5, "0:05"},    {59, "0:59"},  {60, "1:00"}, {75, "1:15"},
-               {600, "10:00"}, {3600, "0:00"}, {3725, "2:05"}, {-3, "0:00"}};
+               {600, "10:00"}, {3599, "59:59"}, {3600, "1:00:00"}, {3725, "1:02:05"}, {36000, "10:00:00"}, {-3, "0:00"}};
   for (auto& c : cases) EXPECT_EQ(TimerText::Format(c.secs), c.shown) << c.secs;
 }
 

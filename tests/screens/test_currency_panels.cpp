@@ -2,6 +2,7 @@
 // countdown to the next life in real time, show requests, and the screens their taps open.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,12 +123,13 @@ TEST(CurrencyPanels, LivesLabelTheChangesAfterTheFirstCountAndShowFullWhenFull) 
   EXPECT_EQ(w.Text(p->timerText), "已满");
 }
 
-TEST(CurrencyPanels, CountdownTextKeepsMinutesAndSecondsOnly) {
+TEST(CurrencyPanels, CountdownTextShowsTwoDigitMinutesAndHoursFromAnHourOn) {
   struct Case {
     double secs;
     const char* text;
   };
-  const Case cases[] = {{3725, "02:05"}, {59.9, "00:59"}, {600, "10:00"}, {0, "00:00"}, {-12, "00:00"}, {1e300, "46:40"}};
+  const Case cases[] = {{3725, "1:02:05"}, {3599, "59:59"}, {59.9, "00:59"}, {600, "10:00"}, {0, "00:00"},
+                        {-12, "00:00"}, {1e300, "277777777:46:40"}, {NAN, "00:00"}};
   for (const Case& c : cases) EXPECT_EQ(LifePanel::FormatCountdown(c.secs), c.text) << c.secs;
 }
 

@@ -49,10 +49,10 @@ TEST_F(RefillTest, TabsAndTheLivesLine) {
   EXPECT_FALSE(Shown(Screen()->hintsPanel.Get()));
   EXPECT_EQ(Screen()->timerText->text, "当前拥有：5") << "full lives show the count, not a countdown";
 
-  // A life lost: the countdown; hours are not shown (3725 s reads 02:05).
+  // A life lost: the countdown, with the hours once it is an hour or more (3725 s reads 1:02:05).
   GlobalGameData::SetLifeCount(4);
   GlobalGameData::OnNextLifeSecsChanged.Invoke(3725.0);
-  EXPECT_EQ(Screen()->timerText->text, "下一条生命：02:05");
+  EXPECT_EQ(Screen()->timerText->text, "下一条生命：1:02:05");
   // The last missing life arrives while the screen is open.
   GlobalGameData::SetLifeCount(5);
   EXPECT_EQ(Screen()->timerText->text, "当前拥有：5");

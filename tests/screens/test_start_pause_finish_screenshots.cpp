@@ -146,12 +146,12 @@ INSTANTIATE_TEST_SUITE_P(AspectClasses, MenuScreenshots,
                            return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
                          });
 
-TEST(FinishScreenText, TimeLeftShowsMinutesAndTwoDigitSeconds) {
+TEST(FinishScreenText, TimeLeftShowsMinutesAndTwoDigitSecondsAndHoursFromAnHourOn) {
   struct Case {
     int secs;
     const char* shown;
   };
-  for (const Case c : {Case{75, "1:15"}, Case{5, "0:05"}, Case{0, "0:00"}, Case{600, "10:00"}, Case{3661, "1:01"},
+  for (const Case c : {Case{75, "1:15"}, Case{5, "0:05"}, Case{0, "0:00"}, Case{600, "10:00"}, Case{3661, "1:01:01"}, Case{3600, "1:00:00"},
                        Case{-3, "0:00"}})
     EXPECT_EQ(FinishScreen::FormatTimeLeft(c.secs), c.shown) << c.secs;
 }

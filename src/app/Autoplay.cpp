@@ -94,6 +94,7 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
   BotScreens screens;
   BotAds ads;
   std::mt19937_64 rng;
+  int mPans = 0;  // pans made while nothing wanted was in sight
 
   korvix::MainSceneInfo main;
 
@@ -132,6 +133,36 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
     co_await platform::NextFrame();
     in.PushUp(7, at);
     co_await platform::NextFrame();
+  }
+
+  // A one-finger drag across the picture's view, as a player pans it: where the picture is
+  // wider than the window's shape, zoom 1 shows a band of it. The direction turns every few
+  // pans, so that the whole picture comes into view.
+  platform::Task pan() {
+    const platform::Rect v = rig.camera->PixelRect();
+    const Vec2 c = v.Center();
+    const int leg = (mPans++ / 3) % 4;
+    const Vec2 d = leg == 0 ? Vec2{0, v.h * 0.3f} : leg == 1 ? Vec2{v.w * 0.3f, 0} : leg == 2 ? Vec2{0, -v.h * 0.3f} : Vec2{-v.w * 0.3f, 0};
+    auto& in = app().input();
+    in.PushDown(8, c - d * 0.5f);
+    co_await platform::NextFrame();
+    for (int i = 1; i <= 8; ++i) {
+      in.PushMove(8, c - d * 0.5f + d * (static_cast<float>(i) / 8.f));
+      co_await platform::NextFrame();
+    }
+    in.PushUp(8, c + d * 0.5f);
+    co_await platform::NextFrame();
+  }
+
+  // Nothing wanted in sight: a hint now and then while boosters last, else a pan.
+  platform::Task lookAround(HOGamePlayController* ctrl) {
+    if (mPans % 4 == 3 && GlobalGameData::BoosterHintCount() > 0 && rig.hintBtn->IsInteractable() && !ctrl->HintRunning()) {
+      ++mPans;
+      const Vec2 at = CentreOf(rig.hintBtn->gameObject());
+      co_await tap(at);
+      co_return;
+    }
+    co_await pan();
   }
 
   static Vec2 CentreOf(platform::GameObject* o) {
@@ -377,9 +408,8 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
       if (p) {
         const Vec2 at = *p;
         co_await tap(at);
-      } else if (rig.hintBtn->IsInteractable() && !ctrl->HintRunning()) {
-        const Vec2 at = CentreOf(rig.hintBtn->gameObject());
-        co_await tap(at);
+      } else {
+        co_await lookAround(ctrl);
       }
     }
     if (onDone) onDone();
@@ -510,9 +540,8 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
       if (p) {
         const Vec2 at = *p;
         co_await tap(at);
-      } else if (rig.hintBtn->IsInteractable() && !ctrl->HintRunning()) {
-        const Vec2 at = CentreOf(rig.hintBtn->gameObject());  // nothing in sight: ask for a hint
-        co_await tap(at);
+      } else {
+        co_await lookAround(ctrl);
       }
     }
 

@@ -141,12 +141,37 @@ struct GameRun {
     return std::nullopt;
   }
 
-  // Finds every wanted item by tapping it, until the finish screen is up.
+  // A one-finger drag, as a player pans the picture.
+  void Drag(platform::Vec2 from, platform::Vec2 to, int steps = 8) {
+    app->input().PushDown(4, from);
+    app->Step();
+    for (int i = 1; i <= steps; ++i) {
+      app->input().PushMove(4, from + (to - from) * (static_cast<float>(i) / steps));
+      app->Step();
+    }
+    app->input().PushUp(4, to);
+    app->Step();
+  }
+
+  // Finds every wanted item by tapping it, until the finish screen is up. Where the picture
+  // is wider than the window's shape, the view shows a band of it: with no wanted item in
+  // sight the picture is panned up or down, as a player would.
   bool WinLevel(int maxTaps = 200) {
+    int unseen = 0;
     for (int i = 0; i < maxTaps; ++i) {
       if (korvix::ui::FinishScreen::IsActive()) return true;
-      if (auto p = ItemPoint()) Tap(*p);
-      else Frames(3);
+      if (auto p = ItemPoint()) {
+        Tap(*p);
+        unseen = 0;
+        continue;
+      }
+      Frames(3);
+      if (++unseen % 4 == 0) {
+        const platform::Rect v = info.camera->PixelRect();
+        const platform::Vec2 c = v.Center();
+        const float dy = v.h * 0.3f * ((unseen / 4) % 4 < 2 ? 1.f : -1.f);
+        Drag({c.x, c.y - dy * 0.5f}, {c.x, c.y + dy * 0.5f});
+      }
     }
     return Until([] { return korvix::ui::FinishScreen::IsActive(); }, 600);
   }

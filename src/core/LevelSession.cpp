@@ -13,7 +13,7 @@ namespace korvix {
 
 using store::SaturatingAdd;
 
-bool LevelSession::Pause = false;
+platform::HoldFlag LevelSession::Pause{"level timer and combo"};
 LevelSession::GameStates LevelSession::CurrentGameState = LevelSession::GameStates::Other;
 LevelSession::RewardData LevelSession::curRewardData;
 int32_t LevelSession::bombSecs = 0;
@@ -124,7 +124,7 @@ int32_t LevelSession::RewardCoinsForLevel() {
 }
 
 void LevelSession::ResetLevelSession() {
-  Pause = false;
+  Pause.Clear("fresh game");
   CurrentGameState = GameStates::Other;
   curRewardData = {};
   bombSecs = tutorBombSecs = 0;

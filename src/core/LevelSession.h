@@ -10,6 +10,7 @@
 
 #include "core/LevelSettings.h"
 #include "platform/Event.h"
+#include "platform/Holds.h"
 
 namespace korvix {
 
@@ -21,8 +22,9 @@ class LevelSession {
     int32_t CoinsForTimer = 0;
   };
 
-  // Stops the level clock and the combo window (the hint refill screen, tutorial lessons).
-  static bool Pause;
+  // Holds the level clock and the combo window (the hint refill screen, tutorial lessons);
+  // reads true while anyone holds it. Take a hold with Pause.Take("who"), never set it.
+  static platform::HoldFlag Pause;
   // InGame from the start of a level to its finish: its progress is worth saving.
   static GameStates CurrentGameState;
   // Reward of the last finished level (CalculateRewardData).

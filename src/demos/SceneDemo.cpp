@@ -116,7 +116,6 @@ void SceneDemoPlay::onTemplate(std::shared_ptr<SceneTemplate> tpl) {
     if (manager) manager->DeactivateClosedWordsMode();
   });
   if (auto* p = panel.Get()) p->SetImages(m->ActiveItemsAtStartArray(), mode == "silhouette");
-  HOGameSceneManager::canInput = true;
   m->StartGame(false);
 }
 
@@ -126,7 +125,7 @@ void SceneDemoPlay::onFind(std::vector<HOGameHiddenItem*> items) {
   auto* m = manager.Get();
   if (!m || items.empty()) return;
   const bool last = !m->ExistsItemsToSearch();
-  if (last) HOGameSceneManager::canInput = false;
+  if (last) mAllFoundHold = HOGameSceneManager::canInput.Take("demo: all found");
   for (auto* it : items) {
     if (auto* s = panel ? panel->GetItemPreview(it->itemName) : nullptr) s->ClosePreview();
     // The item pops and shrinks away, then goes back to the scene manager.

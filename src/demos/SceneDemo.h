@@ -44,6 +44,7 @@ class SceneDemoPlay : public platform::ComponentT<SceneDemoPlay> {
   int mFinds = 0;
   bool mFailed = false;
   bool mWon = false;
+  platform::Hold mAllFoundHold;  // the scene takes no more taps once everything is found
 };
 
 struct SceneDemoInfo {

@@ -55,20 +55,14 @@ struct HOGamePlayController::Find {
   Serial serial = 0;
 };
 
-// Gives back what a hint took, however the hint ends: its lock on the button, and the hold
-// on the level (the hold flag and the closed scene input) while the refill screen was open.
+// Gives back the hint's lock on the button however the hint ends (its holds on the level
+// are tokens in the hint's own frame and end with it).
 struct HOGamePlayController::HintGuard {
   platform::Handle<HOGamePlayController> self;
   bool locked = false;
-  bool held = false;
   ~HintGuard() {
     auto* c = self.Get();
-    if (!c) return;
-    if (held) {
-      GGD::Pause = false;
-      if (c->mState == LevelState::Playing) HOGameSceneManager::canInput = true;
-    }
-    if (locked && c->hintBtn) c->hintBtn->EnableBtn(true);
+    if (locked && c && c->hintBtn) c->hintBtn->EnableBtn(true);
   }
 };
 
@@ -102,6 +96,7 @@ const char* HOGamePlayController::LevelStateName(LevelState s) {
 // --- Set-up ------------------------------------------------------------------------------------
 
 void HOGamePlayController::Awake() {
+  setState(mState);  // no level in play yet: the scene takes no input
   WireButtons();
   if (hintParticles) hintParticles->SetActive(false);
   if (!mFocusHooked) {
@@ -152,13 +147,27 @@ size_t HOGamePlayController::FlightsRunning() const {
 
 void HOGamePlayController::stopLevelTasks() { StopAllTasks(); }
 
+void HOGamePlayController::setState(LevelState s) {
+  mState = s;
+  // The scene takes taps only while the level is in play; in every other state the level
+  // holds its input, named after the state.
+  if (s == LevelState::Playing) {
+    mNotInPlayHold.Release();
+  } else {
+    platform::Hold next = HOGameSceneManager::canInput.Take(std::string("level ") + LevelStateName(s));
+    mNotInPlayHold = std::move(next);
+  }
+}
+
+void HOGamePlayController::letGoOfLevelTimerHolds(const char* why) { GGD::Pause.Clear(why); }
+
 // --- Level initialisation -------------------------------------------------------------------------
 
 void HOGamePlayController::Init(bool needRestore, std::function<void()> completeCallback) {
   if (hintParticles) hintParticles->SetActive(false);
   StopAllTasks();
   ++mSerial;
-  mState = LevelState::Loading;
+  setState(LevelState::Loading);
   StartTask(initTask(needRestore, std::move(completeCallback), mSerial), kInitTask);
 }
 
@@ -173,7 +182,7 @@ platform::Task HOGamePlayController::initTask(bool needRestore, std::function<vo
   mOfferClosed = false;
   mHintsShown = 0;
   mFinds.clear();
-  GGD::Pause = false;
+  letGoOfLevelTimerHolds("a new level");
   if (comboScoreManager) comboScoreManager->ResetAll();
   if (successIconsPool) successIconsPool->ResetAll();
   GGD::StarsScoreReset();
@@ -187,7 +196,7 @@ platform::Task HOGamePlayController::initTask(bool needRestore, std::function<vo
   if (!levelDiff) {
     Log::Error("[FAIL LOADING CRIMESCENE] no level record for level " + std::to_string(GGD::Level()));
     mLoadFailed = true;
-    mState = LevelState::NoScene;
+    setState(LevelState::NoScene);
     if (completeCallback) completeCallback();
     co_return;
   }
@@ -236,7 +245,7 @@ platform::Task HOGamePlayController::initTask(bool needRestore, std::function<vo
     // level cannot be played (see StartGame), instead of leaving the game on a dead wait.
     Log::Error("[FAIL LOADING CRIMESCENE]" + path);
     mLoadFailed = true;
-    mState = LevelState::NoScene;
+    setState(LevelState::NoScene);
     if (completeCallback) completeCallback();
     co_return;
   }
@@ -266,7 +275,7 @@ platform::Task HOGamePlayController::initTask(bool needRestore, std::function<vo
   if (!hogManager || serial != mSerial) co_return;
 
   // Ready; level 1 plays its camera guidance meanwhile.
-  mState = LevelState::Ready;
+  setState(LevelState::Ready);
   if (!HOGameSceneManager::TutorialItem) {
     if (completeCallback) completeCallback();
     co_return;
@@ -357,7 +366,7 @@ void HOGamePlayController::StartGame(std::function<void(FinishResults)> finishCa
     // Nothing to play (the bundle did not load): move on rather than wait for ever. The
     // player keeps everything; the next level is offered.
     Log::Error("[HOGamePlayController] no scene to play for level " + std::to_string(GGD::Level()) + "; going on");
-    mState = LevelState::Finishing;
+    setState(LevelState::Finishing);
     report(FinishResults::Next);
     return;
   }
@@ -371,9 +380,8 @@ void HOGamePlayController::startPlayTasks() {
 
 platform::Task HOGamePlayController::startGameCoroutine(Serial serial) {
   mLastFindTime = app().RealTime();
-  mState = LevelState::Playing;
-  GGD::Pause = false;
-  HOGameSceneManager::canInput = true;
+  setState(LevelState::Playing);
+  letGoOfLevelTimerHolds("play starts");
   hogManager->StartGame(mNeedRestore);
   GGD::CurrentGameState = GGD::GameStates::InGame;
   startPlayTasks();
@@ -480,10 +488,9 @@ void HOGamePlayController::onItemFinded(std::vector<HOGameHiddenItem*> items) {
 
 void HOGamePlayController::lastItemStop() {
   StopAllTasks();
-  HOGameSceneManager::canInput = false;
   mLastItemFound = true;
-  mState = LevelState::LastItemFound;
-  GGD::Pause = false;
+  setState(LevelState::LastItemFound);
+  letGoOfLevelTimerHolds("the last item is found");
   if (comboScoreManager) comboScoreManager->StopGame();
 }
 
@@ -619,13 +626,12 @@ platform::Task HOGamePlayController::HintProcess(Serial serial) {
   if (GGD::BoosterHintCount() <= 0) {
     // No booster: the refill screen on its hints panel holds the level (timer, combo and
     // bomb) until it has gone. No hint follows; boosters bought there are used next time.
-    GGD::Pause = true;
-    HOGameSceneManager::canInput = false;
-    guard.held = true;
+    platform::Hold timerHold = GGD::Pause.Take("hint refill screen");
+    platform::Hold inputHold = HOGameSceneManager::canInput.Take("hint refill screen");
     auto hidden = std::make_shared<bool>(false);
     screens().LifeRefillScreenShowHints([hidden] { *hidden = true; });
     while (!*hidden) co_await platform::NextFrame();
-    co_return;  // the guard lets go of the hold and the lock
+    co_return;  // the holds and the guard's lock end with this frame
   }
   HOGameHiddenItem* target = nullptr;
   if (!mTutorHintItemName.empty()) target = hogManager->FindItemContainName(mTutorHintItemName);
@@ -688,8 +694,8 @@ void HOGamePlayController::onBombExploded(std::vector<HOGameHiddenItem*> items) 
 
 void HOGamePlayController::report(FinishResults res) {
   if (mState == LevelState::Reported) return;
-  mState = LevelState::Reported;
-  GGD::Pause = false;
+  setState(LevelState::Reported);
+  letGoOfLevelTimerHolds("the level is over");
   Log::Info(std::string("[HOGamePlayController] level result: ") + FinishResultName(res));
   auto cb = mFinishCallback;
   if (cb) cb(res);
@@ -700,10 +706,9 @@ void HOGamePlayController::finishGame(FinishResults res) {
     Log::Warn(std::string("[HOGamePlayController] the level is already ending; ignored ") + FinishResultName(res));
     return;
   }
-  mState = LevelState::Finishing;
+  setState(LevelState::Finishing);
   StopAllTasks();
-  GGD::Pause = false;
-  HOGameSceneManager::canInput = false;
+  letGoOfLevelTimerHolds("the level is ending");
   GGD::CurrentGameState = GGD::GameStates::Other;
   if (comboScoreManager) comboScoreManager->PauseGame();
   mRescueAdRunning = false;
@@ -807,9 +812,8 @@ void HOGamePlayController::finishGame(FinishResults res) {
 
 void HOGamePlayController::continueGame() {
   if (!hogManager) return;
-  mState = LevelState::Playing;
+  setState(LevelState::Playing);
   GGD::CurrentGameState = GGD::GameStates::InGame;
-  HOGameSceneManager::canInput = true;
   hogManager->ContinueGame();
   StopAllTasks();
   startPlayTasks();
@@ -820,9 +824,8 @@ void HOGamePlayController::onPauseClick(bool show) {
   // Only a level in play can be paused: during loading, the last find's animation or an
   // offer screen the button does nothing (it would otherwise stop the level's own work).
   if (mState != LevelState::Playing) return;
-  mState = LevelState::PauseScreen;
+  setState(LevelState::PauseScreen);
   StopAllTasks();
-  HOGameSceneManager::canInput = false;
   if (!show) return;
   const Serial serial = mSerial;
   auto self = platform::MakeHandle(this);
@@ -878,7 +881,7 @@ platform::Task HOGamePlayController::unloadUnused(std::function<void()> complete
     mTemplate.reset();
   }
   co_await platform::NextFrame();
-  mState = LevelState::NoScene;
+  setState(LevelState::NoScene);
   if (completeCallback) completeCallback();
 }
 

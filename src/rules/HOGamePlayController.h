@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Holds.h"
 #include "platform/Object.h"
 #include "platform/Task.h"
 #include "platform/Tween.h"
@@ -153,6 +154,10 @@ class HOGamePlayController : public platform::ComponentT<HOGamePlayController>, 
   void report(FinishResults res);
   void lastItemStop();
   void stopLevelTasks();
+  // Every state change goes through here: it keeps the level's hold on the scene input.
+  void setState(LevelState s);
+  // A level boundary: holds on the level timer that outlived their flow are let go (logged).
+  void letGoOfLevelTimerHolds(const char* why);
   void startPlayTasks();
   float getGameScaleKoeff() const;
   void flyFoundItem(const std::shared_ptr<Find>& find, size_t i);
@@ -174,6 +179,7 @@ class HOGamePlayController : public platform::ComponentT<HOGamePlayController>, 
   bool mNeedRestore = false;
   bool mLoadFailed = false;
   LevelState mState = LevelState::NoScene;
+  platform::Hold mNotInPlayHold;  // on the scene input, while the level is not in play
   Serial mSerial = 0;
   bool mRescueAdRunning = false;  // one advert request at a time per offer
   bool mOfferClosed = false;      // the offer screen's close was taken

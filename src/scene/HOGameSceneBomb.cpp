@@ -35,7 +35,7 @@ platform::Task HOGameSceneManager::closeWordProcess() {
   OnItemCloseWordStartEvent.Invoke(needFindModItem.Get());
   while (true) {
     if (!canInput) {
-      auto inputBack = platform::Until([] { return HOGameSceneManager::canInput; });
+      auto inputBack = platform::Until([] { return HOGameSceneManager::CanInput(); });
       co_await inputBack;
     }
     // A tick ends on a frame boundary, so it can last longer than 0.05 s at a low frame rate:

@@ -17,7 +17,7 @@ using platform::Vec2;
 using platform::Vec3;
 
 platform::Handle<HOGameSceneManager> HOGameSceneManager::Instance;
-bool HOGameSceneManager::canInput = false;
+platform::Gate HOGameSceneManager::canInput{"scene input"};
 HOGameSceneManager::ItemH HOGameSceneManager::TutorialItem;
 platform::Handle<platform::Camera> HOGameSceneManager::HogCamera;
 
@@ -32,7 +32,7 @@ std::string Lower(std::string s) {
 
 void HOGameSceneManager::ResetStatics() {
   Instance.Reset();
-  canInput = false;
+  canInput.Clear("fresh game");
   TutorialItem.Reset();
   HogCamera.Reset();
   HOGameHiddenItem::lastDownClickedItem.Reset();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/Event.h"
+#include "platform/Holds.h"
 #include "platform/Object.h"
 #include "platform/Task.h"
 #include "platform/scene2d/Camera.h"
@@ -88,11 +89,13 @@ class HOGameSceneManager : public platform::ComponentT<HOGameSceneManager> {
 
   // --- Class-wide state ---
   static platform::Handle<HOGameSceneManager> Instance;
-  static bool canInput;
+  // Taps and gestures reach the scene, and the bomb counts down, while nobody holds this:
+  // the level controller holds it whenever its level is not in play, a flow holds it while
+  // its screen covers the scene (canInput.Describe() names them).
+  static platform::Gate canInput;
   static ItemH TutorialItem;
   static platform::Handle<platform::Camera> HogCamera;
-  static bool CanInput() { return canInput; }
-  static void SetCanInput(bool v) { canInput = v; }
+  static bool CanInput() { return static_cast<bool>(canInput); }
   // Forgets the class-wide state (for tests and a fresh game).
   static void ResetStatics();
 

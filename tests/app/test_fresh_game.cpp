@@ -43,7 +43,12 @@ TEST(FreshGame, OneResetBringsEveryPieceOfProcessWideStateBack) {
       {"lives", [] { GlobalGameData::SetLifeCount(3); }, [] { return GlobalGameData::LifeCount() == -1; }},
       {"lives cap", [] { GlobalGameData::LifeCountMax = 5; }, [] { return GlobalGameData::LifeCountMax == -1; }},
       {"level", [] { GlobalGameData::SetLevel(17); }, [] { return GlobalGameData::Level() == 1 && !GlobalGameData::LevelDifficulty(); }},
-      {"pause", [] { GlobalGameData::Pause = true; }, [] { return !GlobalGameData::Pause; }},
+      {"pause",
+       [] {
+         static platform::Hold leftOver;
+         leftOver = GlobalGameData::Pause.Take("test: left over");
+       },
+       [] { return !GlobalGameData::Pause; }},
       {"game state", [] { GlobalGameData::CurrentGameState = GlobalGameData::GameStates::InGame; },
        [] { return GlobalGameData::CurrentGameState == GlobalGameData::GameStates::Other; }},
       {"timer", [] { GlobalGameData::SetTimer(40); }, [] { return GlobalGameData::Timer() == 0; }},
@@ -58,7 +63,12 @@ TEST(FreshGame, OneResetBringsEveryPieceOfProcessWideStateBack) {
        [] { return brixtools::BrixTools::ScreenWidth() != 123; }},
       {"screen shell hook", [] { korvix::ui::ScreenShell::setHuTui = [](bool) {}; },
        [] { return !korvix::ui::ScreenShell::setHuTui; }},
-      {"scene input", [] { korvix::HOGameSceneManager::canInput = true; }, [] { return !korvix::HOGameSceneManager::canInput; }},
+      {"scene input",
+       [] {
+         static platform::Hold leftOver;
+         leftOver = korvix::HOGameSceneManager::canInput.Take("test: left over");
+       },
+       [] { return static_cast<bool>(korvix::HOGameSceneManager::canInput); }},
       {"camera listeners", [] { korvix::HOGameCam::OnCamPosChangedEvent.AddAnonymous([] {}); },
        [] { return korvix::HOGameCam::OnCamPosChangedEvent.Empty(); }},
       {"scene sounds", [] { korvix::SceneFeedback::playSound = [](const std::string&) {}; },

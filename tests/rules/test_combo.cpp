@@ -83,10 +83,10 @@ TEST_F(ComboTest, WrongTapDropsToOneAtOnce) {
 TEST_F(ComboTest, WindowStandsStillWhileHeldPausedOrStopped) {
   mgr->CorrectMatch();
   mgr->CorrectMatch();  // x3
-  GlobalGameData::Pause = true;
+  platform::Hold held = GlobalGameData::Pause.Take("test: held");
   t.Seconds(20);
   EXPECT_EQ(ind->GetCurrentMultiplier(), 3) << "the hold flag freezes the window";
-  GlobalGameData::Pause = false;
+  held.Release();
   mgr->PauseGame();
   t.Seconds(20);
   EXPECT_EQ(ind->GetCurrentMultiplier(), 3) << "finishing pauses it";

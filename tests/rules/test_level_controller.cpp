@@ -32,10 +32,10 @@ TEST_F(LevelTest, TimerTicksOnceAGameSecondAndHoldsItsTickWhileHeld) {
   EXPECT_EQ(GlobalGameData::CurrentGameState, GlobalGameData::GameStates::InGame);
   f.Seconds(3.0);
   EXPECT_EQ(f.Timer(), 57);
-  GlobalGameData::Pause = true;
+  platform::Hold held = GlobalGameData::Pause.Take("test: held");
   f.Seconds(5.0);
   EXPECT_EQ(f.Timer(), 57) << "held";
-  GlobalGameData::Pause = false;
+  held.Release();
   f.t.Frames(1);
   EXPECT_EQ(f.Timer(), 56) << "the tick that fell due is counted when the hold ends";
 }
@@ -205,6 +205,25 @@ TEST_F(LevelTest, BombGoingOffUnderAnOpenRefillScreenCannotLeaveTheHoldBehind) {
   EXPECT_TRUE(f.rig.hintBtn->IsInteractable());
 }
 
+TEST_F(LevelTest, TheSceneInputAndTheTimerSayWhoHoldsThem) {
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(HOGameSceneManager::canInput.Holders(), Names{"level NoScene"});
+  f.Play("standart", 60);
+  EXPECT_TRUE(HOGameSceneManager::canInput.Holders().empty()) << HOGameSceneManager::canInput.Describe();
+  GlobalGameData::SetBoosterHintCount(0);
+  f.ctrl->onHintClick();
+  EXPECT_EQ(HOGameSceneManager::canInput.Holders(), Names{"hint refill screen"});
+  EXPECT_EQ(GlobalGameData::Pause.Holders(), Names{"hint refill screen"});
+  f.ctrl->onPauseClick();  // stops the hint under its refill screen
+  EXPECT_EQ(HOGameSceneManager::canInput.Holders(), Names{"level PauseScreen"});
+  EXPECT_FALSE(GlobalGameData::Pause) << GlobalGameData::Pause.Describe();
+  f.screens.pause(PauseBtn::Play);
+  EXPECT_TRUE(HOGameSceneManager::canInput);
+  f.screens.refillHidden();  // a late answer of the stopped hint's screen changes nothing
+  EXPECT_TRUE(HOGameSceneManager::canInput);
+  EXPECT_FALSE(GlobalGameData::Pause);
+}
+
 // --- Bomb ------------------------------------------------------------------------------------------
 
 TEST_F(LevelTest, BombGoingOffOffersDefusingAndAClosedOfferRestartsByBomb) {
@@ -346,7 +365,7 @@ TEST_F(LevelTest, LastFindDuringAHoldWinsAndClearsTheHold) {
   f.Play();
   f.TapItem("knife");
   f.TapItem("gun");
-  GlobalGameData::Pause = true;  // a lesson holds the game but lets taps through
+  platform::Hold lesson = GlobalGameData::Pause.Take("test: lesson");  // holds the game, lets taps through
   f.TapItem("cup");
   f.Seconds(4.0);
   ASSERT_EQ(f.results.size(), 1u);

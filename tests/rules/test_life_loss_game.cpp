@@ -121,7 +121,7 @@ TEST_F(LifeLossGame, BombDefusedByAnAdvertAndGivenUpWithTheLastLifeGoesThroughTh
   ASSERT_TRUE(g.Until([&] { return Settled(bomb); }, 30 * (2 * GlobalGameData::BombSecs() + 3)))
       << "the bomb goes off; level " << HOGamePlayController::LevelStateName(g.info.level->State()) << " secs "
       << GlobalGameData::BombSecs() << " shown " << bomb->IsShown() << " countdown " << mgr->CountdownRunning()
-      << " canInput " << korvix::HOGameSceneManager::canInput << " timer " << GlobalGameData::Timer();
+      << " canInput " << korvix::HOGameSceneManager::CanInput() << " timer " << GlobalGameData::Timer();
   const int timer = GlobalGameData::Timer();
   g.Frames(60);
   EXPECT_EQ(GlobalGameData::Timer(), timer) << "the clock holds while the offer is open";

@@ -72,10 +72,14 @@ class SceneFixture {
   platform::GameObject* passive = nullptr;
   std::vector<korvix::HOGameHiddenItem*> items;
   std::vector<std::string> sounds;
+  // Until Start() the scene takes no input, as under a level controller whose level is not yet
+  // in play.
+  platform::Hold notInPlay;
 
   explicit SceneFixture(std::vector<ItemSpec> specs = DefaultItems(), int width = 1024, int height = 768)
       : t(1.0 / 60.0, width, height) {
     platform::StaticState::ResetAll();
+    notInPlay = korvix::HOGameSceneManager::canInput.Take("test: level not in play");
     platform::ServicesConfig cfg;
     cfg.seed = 7;
     cfg.fixedSeed = true;
@@ -153,7 +157,7 @@ class SceneFixture {
     t.Frames(1);  // the camera controller starts
   }
   void Start(bool restore = false) {
-    korvix::HOGameSceneManager::canInput = true;
+    notInPlay.Release();
     mgr->StartGame(restore);
   }
   korvix::HOGameCam* Controller() const { return mgr->hoGameCam.Get(); }

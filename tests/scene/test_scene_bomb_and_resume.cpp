@@ -89,12 +89,12 @@ TEST(SceneBomb, StandsStillWhileInputIsOff) {
   f.t.Seconds(0.5);
   const size_t before = log.progress.size();
   EXPECT_GE(before, 8u);
-  HOGameSceneManager::canInput = false;
+  platform::Hold off = HOGameSceneManager::canInput.Take("test: input off");
   f.Step(4);  // a tick already waiting may still land
   const size_t frozen = log.progress.size();
   f.t.Seconds(5);
   EXPECT_EQ(log.progress.size(), frozen);
-  HOGameSceneManager::canInput = true;
+  off.Release();
   f.Step(2);  // input is back: it waits one more tick first
   EXPECT_EQ(log.progress.size(), frozen);
   f.t.Seconds(0.1);

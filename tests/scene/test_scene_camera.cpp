@@ -169,14 +169,14 @@ TEST(SceneCamera, NoJumpWhenASecondFingerLandsOrLifts) {
 
 TEST(SceneCamera, InputOffFreezesTheViewAndAHeldFingerStartsOverWhenItReturns) {
   Started f(true);
-  HOGameSceneManager::canInput = false;
+  platform::Hold off = HOGameSceneManager::canInput.Take("test: input off");
   f.input().PushDown(1, {500, 400});
   f.Step();
   f.input().PushMove(1, {400, 400});
   f.Step();
   EXPECT_EQ(f.c()->newCamPos.x, 512);
   EXPECT_FALSE(f.c()->isDown);
-  HOGameSceneManager::canInput = true;
+  off.Release();
   f.Step();
   EXPECT_TRUE(f.c()->isDown);
   EXPECT_EQ(f.c()->downPos, Vec2(400, 400));

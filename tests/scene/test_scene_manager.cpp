@@ -188,7 +188,7 @@ TEST(SceneManagerTaps, InputOffIgnoresTapsExceptOnTheTutorialItem) {
   f.Init();
   f.Start();
   EventLog log(f.mgr);
-  HOGameSceneManager::canInput = false;
+  platform::Hold off = HOGameSceneManager::canInput.Take("test: input off");
   f.Tap(SceneFixture::Centre(f.Item("gun")));
   f.Tap({900, 700});
   EXPECT_TRUE(log.finds.empty());

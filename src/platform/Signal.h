@@ -11,7 +11,9 @@
 //   next one (a button that may be pressed again). Callbacks handed out earlier stay
 //   connected to it.
 // - Completed before the await: the await goes on at once, without waiting a frame.
-// - Otherwise the task resumes in the task phase of the first frame after the completion.
+// - Completed while a task waits: the task goes on at once, inside the call that completed
+//   it, exactly as the callback code it stands for would (a time-out instead ends the wait in
+//   the task phase of a frame).
 // - A callback may outlive its waiter: it holds the signal, not the task, so a call after the
 //   task or its owner has gone changes nothing and touches nothing freed.
 // - Waits: `co_await sig` (no limit), sig.Within(s) / sig.WithinRealtime(s) (game or real

@@ -36,9 +36,16 @@ bool SignalCore::Complete() {
   if (fired) return false;
   fired = true;
   order = ++sFireCounter;
-  for (auto& w : waiters)
-    if (auto live = w.lock()) live->woken = true;
+  // The waiting tasks go on now, inside the call that fired, as the callback code they stand
+  // for would. The list is taken first: a resumed task may wait on this signal again.
+  auto ws = std::move(waiters);
   waiters.clear();
+  for (auto& w : ws) {
+    auto live = w.lock();
+    if (!live || live->woken) continue;
+    live->woken = true;
+    if (live->task && live->task->scheduler) live->task->scheduler->ResumeSignalled(live->task);
+  }
   return true;
 }
 
@@ -120,6 +127,7 @@ void detail::SignalWaitBase::await_suspend(Task::Handle_t h) {
   st->leaf = h;
   st->wait = WaitKind::Signal;
   st->wake = std::make_shared<SignalWake>();
+  st->wake->task = st;
   for (auto& c : cores) c->AddWaiter(st->wake);
   st->frame = st->scheduler->Frame();
   st->timeoutClock = timeoutClock;
@@ -263,6 +271,18 @@ void TaskScheduler::ResumeReady() {
     }
     if (ready && st->root) Resume(st);
   }
+  --mIterating;
+  Compact();
+}
+
+void TaskScheduler::ResumeSignalled(TaskState* st) {
+  if (!st->root || st->running || st->stopRequested || st->wait != WaitKind::Signal) return;
+  if (st->hasOwner && !st->owner) {
+    Kill(st);
+    return;
+  }
+  ++mIterating;  // the caller may be walking the task list
+  Resume(st);
   --mIterating;
   Compact();
 }

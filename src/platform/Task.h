@@ -42,10 +42,11 @@ class Signal;
 
 namespace detail {
 // The shared part of a Signal (platform/Signal.h): whether it has fired, in which order, and
-// the waits it should wake. A suspended wait holds its Wake; the signal only keeps weak
+// the waits it should wake. A suspended wait's task holds its Wake; the signal only keeps weak
 // references, so a wait whose task is gone is simply skipped.
 struct SignalWake {
   bool woken = false;
+  TaskState* task = nullptr;  // alive while this Wake is (the task state owns it)
 };
 struct SignalCore {
   bool fired = false;
@@ -194,6 +195,8 @@ class TaskScheduler {
   TaskHandle Start(Task task, Component* owner, std::string name);
   // Resumes every task whose wait is over (called once per frame by App).
   void ResumeReady();
+  // Resumes a task that waits on signals at once, because one of them fired (Signal).
+  void ResumeSignalled(TaskState* st);
 
   bool IsRunning(uint64_t id) const;
   void Stop(uint64_t id);

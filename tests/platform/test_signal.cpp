@@ -71,7 +71,7 @@ Task Forever() {
 
 }  // namespace
 
-TEST(SignalTest, CompletionBeforeTheAwaitGoesOnAtOnceAndAfterItResumesNextFrame) {
+TEST(SignalTest, CompletionBeforeTheAwaitOrDuringItGoesOnAtOnce) {
   TestApp t;
   auto* o = t.world().CreateObject("o")->AddComponent<Owner>();
   t.Frames(1);
@@ -89,11 +89,8 @@ TEST(SignalTest, CompletionBeforeTheAwaitGoesOnAtOnceAndAfterItResumesNextFrame)
   t.Frames(3);
   EXPECT_FALSE(b.resumed);
   late.Fire(9);
-  EXPECT_FALSE(b.resumed) << "the callback never runs the task inside itself";
-  const uint64_t firedAt = t.app->FrameCount();
-  t.Frames(1);
-  ASSERT_TRUE(b.resumed);
-  EXPECT_EQ(b.frame, firedAt + 1);
+  ASSERT_TRUE(b.resumed) << "the task goes on inside the callback, as callback code would";
+  EXPECT_EQ(b.frame, t.app->FrameCount());
   EXPECT_EQ(b.value, 9);
 }
 
@@ -112,11 +109,8 @@ TEST(SignalTest, TheFirstCompletionCountsUntilItIsRearmed) {
   o->StartTask(CountPresses(press, &got));
   auto pressCb = press.Callback();
   pressCb(10);
-  pressCb(11);  // same frame: one round takes one press
-  t.Frames(1);
-  pressCb(12);
-  t.Frames(1);
-  EXPECT_EQ(got, (std::vector<int>{10, 12}));
+  pressCb(11);
+  EXPECT_EQ(got, (std::vector<int>{10, 11})) << "each press resumes the waiting round at once";
 }
 
 TEST(SignalTest, ACallbackAfterItsWaiterOrTheWholeAppHasGoneChangesNothing) {
@@ -196,7 +190,7 @@ TEST(SignalTest, WaitAnyGivesTheFirstThatFiredOrMinusOneAfterTheTimeOut) {
     b.Fire(1);
     a.Fire();
     t.Frames(1);
-    EXPECT_EQ(seen.index, 1) << "b fired first, in the same frame as a";
+    EXPECT_EQ(seen.index, 1) << "b fired first; a fired after the wait had ended";
   }
   {
     Signal<> a;

@@ -231,8 +231,7 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
     auto check = [](platform::Component* c) -> platform::Button* {
       if (!c || !c->gameObject()->ActiveInHierarchy()) return nullptr;
       platform::Button* b = nullptr;
-      if (auto* a = dynamic_cast<korvix::ui::AddTimeScreen*>(c)) b = a->AdsBtn.Get();
-      if (auto* m = dynamic_cast<korvix::ui::BombScreen*>(c)) b = m->adBtn.Get();
+      if (auto* offer = dynamic_cast<korvix::ui::OfferScreen*>(c)) b = offer->adBtn.Get();
       return b && b->gameObject()->ActiveInHierarchy() ? b : nullptr;
     };
     for (auto& h : korvix::ui::BaseScreen::s_ActivePopups)

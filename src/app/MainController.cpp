@@ -6,6 +6,7 @@
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
+#include "platform/Signal.h"
 #include "screens/FinishReward.h"
 
 namespace korvix {
@@ -62,34 +63,13 @@ class PlainLifeLose : public IMainFlowLifeLose {
 };
 PlainLifeLose sPlainLifeLose;
 
-// Waits until a callback has set the flag (the flag lives in the loop's shared flags). The
-// awaiter is named before it is awaited: GCC 12 mishandles temporaries inside co_await.
-platform::WaitAwaiter untilSet(const bool* flag) {
-  return platform::Until([flag] { return *flag; });
-}
-
 // The cross-promotion widget comes up half a second of real time after the start screen.
-platform::Task huTuiLater(IMainFlowScreens* screens) {
+platform::Task huTuiLater(platform::Handle<IMainFlowScreens> screens) {
   co_await platform::WaitRealtime(MainController::kHuTuiDelaySeconds);
-  screens->SetHuTui(true);
+  if (screens) screens->SetHuTui(true);
 }
 
 }  // namespace
-
-// The per-pass flags. Callbacks hold them shared, so a late callback after the controller has
-// gone writes into memory that still exists and changes nothing.
-struct MainController::Flags {
-  bool globalGameDataDone = false;
-  bool playClicked = false, resourcesUnload = false, gamePrestartHided = false, gameInited = false,
-       curtainHided = false, gameDone = false, finishScreenDone = false, curtainShowed = false,
-       lifeLoseLogicDone = false, adRestartDone = false;
-  MainFlowResults endRes = MainFlowResults::RestartByPause;
-  LifeLoseResultTypes lifeLoseRes = LifeLoseResultTypes::RestartLevel;
-  void ClearPass() {
-    playClicked = resourcesUnload = gamePrestartHided = gameInited = curtainHided = gameDone = finishScreenDone =
-        curtainShowed = lifeLoseLogicDone = adRestartDone = false;
-  }
-};
 
 MainController* MainController::instance() { return sInstance; }
 
@@ -169,15 +149,30 @@ void MainController::onQuit() {
   SaveOnFocusLoss();
 }
 
-platform::Task MainController::mainLoop() {
-  auto f = std::make_shared<Flags>();
-  IMainFlowLifeLose* lifeLose = mLifeLoseManager ? mLifeLoseManager : &sPlainLifeLose;
+bool MainController::wired() const {
+  if (gamePlayController && mScreens) return true;
+  platform::Log::Error("[MainController] the level or the screens are gone: the main loop ends");
+  return false;
+}
 
+IMainFlowLifeLose& MainController::lifeLoseFlow() const {
+  if (auto* m = mLifeLoseManager.Get()) return *m;
+  return sPlainLifeLose;
+}
+
+// Every wait of the loop is on a signal that the awaited piece's callback fires. The loop goes
+// on in the task phase of the frame after (InTaskPhase), at the pace the game has always had.
+// A callback that comes late, or twice, finds its signal already used and changes nothing.
+platform::Task MainController::mainLoop() {
   mState = FlowState::Initialising;
   const bool isInstallSession = GlobalGameData::IsInstallSession();
   mScreens->CurtainShowNow();
-  GlobalGameData::Init([f] { f->globalGameDataDone = true; });
-  { auto w = untilSet(&f->globalGameDataDone); co_await w; }
+  {
+    platform::Signal<> storeReady;
+    GlobalGameData::Init(storeReady.Callback());
+    auto w = storeReady.InTaskPhase();
+    co_await w;
+  }
   if (isInstallSession) GlobalGameData::CurrentGameState = GlobalGameData::GameStates::Other;
   bool needShowStartScreen = true;
 
@@ -189,6 +184,7 @@ platform::Task MainController::mainLoop() {
     const double t0 = app ? app->RealTime() : 0;
     while (true) {
       co_await platform::NextFrame();
+      if (!wired()) co_return;
       const double elapsed = (app ? app->RealTime() : t0 + kFakeProgressSeconds) - t0;
       if (elapsed >= kFakeProgressSeconds) break;
       mScreens->PrestartSetProgress(static_cast<float>(0.5 + 0.5 * elapsed / kFakeProgressSeconds));
@@ -197,73 +193,95 @@ platform::Task MainController::mainLoop() {
   }
 
   while (true) {
-    f->ClearPass();
     ++mPasses;
+    platform::Signal<> playClicked;
     if (needShowStartScreen) {
       mScreens->PreloaderHide();
       platform::Log::Info("StartPauseScreenShow");
       StartTask(huTuiLater(mScreens), "hutui");
-      mScreens->StartScreenShow([f] { f->playClicked = true; });
+      mScreens->StartScreenShow(playClicked.Callback());
     } else {
-      f->playClicked = true;
+      playClicked.Fire();
     }
 
     mState = FlowState::Unloading;
-    gamePlayController->UnloadUnUsed([f] { f->resourcesUnload = true; });
-    { auto w = untilSet(&f->resourcesUnload); co_await w; }
+    {
+      platform::Signal<> unloaded;
+      gamePlayController->UnloadUnUsed(unloaded.Callback());
+      auto w = unloaded.InTaskPhase();
+      co_await w;
+    }
+    if (!wired()) co_return;
 
     mState = FlowState::HidingSplash;
-    mScreens->PrestartHide([f] { f->gamePrestartHided = true; });
-    { auto w = untilSet(&f->gamePrestartHided); co_await w; }
+    {
+      platform::Signal<> splashHidden;
+      mScreens->PrestartHide(splashHidden.Callback());
+      auto w = splashHidden.InTaskPhase();
+      co_await w;
+    }
+    if (!wired()) co_return;
 
     mState = FlowState::WaitingForPlay;
-    { auto w = untilSet(&f->playClicked); co_await w; }
+    {
+      auto w = playClicked.InTaskPhase();
+      co_await w;
+    }
+    if (!wired()) co_return;
 
     mState = FlowState::PreparingLevel;
     mScreens->PreloaderShow(1.0f, -1.0f);
-    gamePlayController->Init(false, [f] { f->gameInited = true; });
-    { auto w = untilSet(&f->gameInited); co_await w; }
+    {
+      platform::Signal<> inited;
+      gamePlayController->Init(false, inited.Callback());
+      auto w = inited.InTaskPhase();
+      co_await w;
+    }
+    if (!wired()) co_return;
 
     mState = FlowState::Uncovering;
     mScreens->PreloaderHide();
-    mScreens->CurtainHide([f] { f->curtainHided = true; });
-    { auto w = untilSet(&f->curtainHided); co_await w; }
+    {
+      platform::Signal<> uncovered;
+      mScreens->CurtainHide(uncovered.Callback());
+      auto w = uncovered.InTaskPhase();
+      co_await w;
+    }
+    if (!wired()) co_return;
 
     mState = FlowState::Playing;
-    f->endRes = MainFlowResults::RestartByPause;
-    gamePlayController->StartGame([f](MainFlowResults res) {
-      if (f->gameDone) return;  // one result per level
-      f->endRes = res;
-      f->gameDone = true;
-    });
+    platform::Signal<MainFlowResults> ended;  // the first result counts: one per level
+    gamePlayController->StartGame(ended.Callback());
     if (auto* s = platform::Services::Get()) {
       s->prefs().SetInt(GlobalGameData::SAVEDATA_GAMEPLAY_SHOWED, 1);
       s->prefs().Save();
     }
     GlobalGameData::UpdateColdStartLevelNumber();
-    { auto w = untilSet(&f->gameDone); co_await w; }
+    MainFlowResults endRes = MainFlowResults::RestartByPause;
+    {
+      auto w = ended.InTaskPhase();
+      endRes = co_await w;
+    }
+    if (!wired()) co_return;
 
-    const MainFlowResults endRes = f->endRes;
     mLastResult = endRes;
     platform::Log::Info(fmt::format("[MainController] level {} ended: {}", GlobalGameData::Level(), ToString(endRes)));
     bool restart = false;
+    LifeLoseResultTypes lifeLoseRes = LifeLoseResultTypes::RestartLevel;
     switch (endRes) {
       case MainFlowResults::RestartByPause:
-        f->lifeLoseRes = LifeLoseResultTypes::RestartLevel;
         restart = true;
         break;
       case MainFlowResults::RestartByBomb:
       case MainFlowResults::RestartByTime: {
-        f->lifeLoseRes = LifeLoseResultTypes::RestartLevel;
         mState = FlowState::LifeLoss;
         const LifeLoseRequestTypes req =
             endRes == MainFlowResults::RestartByBomb ? LifeLoseRequestTypes::Bomb : LifeLoseRequestTypes::AddTime;
-        lifeLose->StartLifeLose(req, [f](LifeLoseResultTypes r) {
-          if (f->lifeLoseLogicDone) return;
-          f->lifeLoseRes = r;
-          f->lifeLoseLogicDone = true;
-        });
-        { auto w = untilSet(&f->lifeLoseLogicDone); co_await w; }
+        platform::Signal<LifeLoseResultTypes> answered;
+        lifeLoseFlow().StartLifeLose(req, answered.Callback());
+        auto w = answered.InTaskPhase();
+        lifeLoseRes = co_await w;
+        if (!wired()) co_return;
         restart = true;
         break;
       }
@@ -277,20 +295,27 @@ platform::Task MainController::mainLoop() {
           mCanShowRateGame = false;
           mWinCntForRateGameShow = 0;
         }
-        mScreens->FinishScreenShow([f](FinishBtnTypes) { f->finishScreenDone = true; });
-        { auto w = untilSet(&f->finishScreenDone); co_await w; }
+        platform::Signal<FinishBtnTypes> chosen;
+        mScreens->FinishScreenShow(chosen.Callback());
+        auto w = chosen.InTaskPhase();
+        co_await w;
+        if (!wired()) co_return;
         ui::FinishReward::CloseWin();
         GlobalGameData::LevelIncrease();
         needShowStartScreen = true;
         break;
       }
-      case MainFlowResults::Next:
+      case MainFlowResults::Next: {
         mState = FlowState::CoveringForNext;
-        mScreens->CurtainShow([f] { f->curtainShowed = true; });
-        { auto w = untilSet(&f->curtainShowed); co_await w; }
+        platform::Signal<> covered;
+        mScreens->CurtainShow(covered.Callback());
+        auto w = covered.InTaskPhase();
+        co_await w;
+        if (!wired()) co_return;
         GlobalGameData::LevelIncrease();
         needShowStartScreen = false;
         break;
+      }
       case MainFlowResults::FailTime:
       case MainFlowResults::FailBomb:
         break;
@@ -298,14 +323,21 @@ platform::Task MainController::mainLoop() {
     if (!restart) continue;
 
     mState = FlowState::CoveringForRestart;
-    mScreens->CurtainShow([f] { f->curtainShowed = true; });
-    { auto w = untilSet(&f->curtainShowed); co_await w; }
+    {
+      platform::Signal<> covered;
+      mScreens->CurtainShow(covered.Callback());
+      auto w = covered.InTaskPhase();
+      co_await w;
+    }
+    if (!wired()) co_return;
     mScreens->PreloaderHide();
-    needShowStartScreen = f->lifeLoseRes == LifeLoseResultTypes::BackToStartScreen;
-    if (f->lifeLoseRes == LifeLoseResultTypes::RestartLevel && mAds && mAds->RestartAdIsReady()) {
+    needShowStartScreen = lifeLoseRes == LifeLoseResultTypes::BackToStartScreen;
+    if (lifeLoseRes == LifeLoseResultTypes::RestartLevel && mAds && mAds->RestartAdIsReady()) {
       mState = FlowState::RestartAdvert;
-      mAds->ShowRestartAd([f] { f->adRestartDone = true; });
-      { auto w = untilSet(&f->adRestartDone); co_await w; }
+      platform::Signal<> adDone;
+      mAds->ShowRestartAd(adDone.Callback());
+      auto w = adDone.InTaskPhase();
+      co_await w;
     }
   }
 }

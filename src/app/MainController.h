@@ -2,9 +2,9 @@
 // Counts sessions and runs the game level after level: brings up the game state store, shows
 // the start screen, prepares and plays a level and reacts to the way it ended (won, next,
 // restarted, out of time, bomb exploded) with the finish screen, the life-loss flow, an
-// advert or a direct restart, then starts over. The loop is one timed task that waits on flags
-// set by the callbacks of the pieces it drives (MainFlowPorts.h); it never ends while the
-// scene lives.
+// advert or a direct restart, then starts over. The loop is one timed task that waits on
+// signals fired by the callbacks of the pieces it drives (MainFlowPorts.h); it never ends
+// while the scene lives.
 //
 // A won level's coins are credited and saved with the advance to the next level before the
 // finish screen opens (FinishReward). A focus loss and an application quit save the same
@@ -49,10 +49,16 @@ class MainController : public platform::ComponentT<MainController> {
   static MainController* instance();
 
   // --- Wiring (RootDI) ---
-  void SetupDI(IMainFlowLifeLose* lifeLoseManager) { mLifeLoseManager = lifeLoseManager; }
-  void SetLevel(IMainFlowLevel* level) { gamePlayController = level; }
-  void SetScreens(IMainFlowScreens* screens) { mScreens = screens; }
-  void SetAds(IMainFlowAds* ads) { mAds = ads; }
+  // Each piece is kept as a checked handle (it must be an engine object or component, or
+  // another platform::Lifetime): one that goes away reads as absent instead of dangling.
+  template <class T>
+  void SetupDI(T* lifeLoseManager) { mLifeLoseManager = platform::MakeHandle(lifeLoseManager); }
+  template <class T>
+  void SetLevel(T* level) { gamePlayController = platform::MakeHandle(level); }
+  template <class T>
+  void SetScreens(T* screens) { mScreens = platform::MakeHandle(screens); }
+  template <class T>
+  void SetAds(T* ads) { mAds = platform::MakeHandle(ads); }
 
   void IncrementSession();
   // Starts another run of the main loop (the loop is started once when the controller starts).
@@ -74,16 +80,19 @@ class MainController : public platform::ComponentT<MainController> {
   void OnDestroy() override;
 
  private:
-  struct Flags;
   platform::Task mainLoop();
+  // True while the level and the screens are there (logged when not).
+  bool wired() const;
+  // The life-loss flow, or the plain one without a screen.
+  IMainFlowLifeLose& lifeLoseFlow() const;
   void onFocus(bool gained);
   void onQuit();
   platform::Ticks Now() const;
 
-  IMainFlowLevel* gamePlayController = nullptr;
-  IMainFlowLifeLose* mLifeLoseManager = nullptr;
-  IMainFlowScreens* mScreens = nullptr;
-  IMainFlowAds* mAds = nullptr;
+  platform::Handle<IMainFlowLevel> gamePlayController;
+  platform::Handle<IMainFlowLifeLose> mLifeLoseManager;
+  platform::Handle<IMainFlowScreens> mScreens;
+  platform::Handle<IMainFlowAds> mAds;
   platform::Ticks lastUnfocusTime = 0;
   int32_t mWinCntForRateGameShow = 0;
   bool mCanShowRateGame = true;

@@ -20,7 +20,6 @@
 #include "screens/LifeLoseScreen.h"
 #include "screens/LoadingScreens.h"
 #include "screens/RescueScreens.h"
-#include "screens/RescueScreens.h"
 #include "screens/ScreenFrame.h"
 #include "screens/StartPauseScreen.h"
 #include "screens/UIManager.h"
@@ -281,7 +280,6 @@ MainSceneInfo BuildMainScene(platform::App& app) {
   info.preloader = ui::BuildPreloaderScreen(*art, frame.screens);
   info.finish = ui::BuildFinishScreen(*art, frame.screens);
   ui::BuildRescueScreens(*art, frame);
-  ui::BuildRescueScreens(*art, frame);
   ui::BuildGamePrestartScreen(*art, frame.screens);
   frame.manager->startpauseScreenUI = MakeHandle(static_cast<platform::Component*>(info.startPause));
   frame.manager->preloaderScreenUI = MakeHandle(static_cast<ui::BaseScreen*>(info.preloader));
@@ -289,7 +287,6 @@ MainSceneInfo BuildMainScene(platform::App& app) {
 
   platform::GameObject* lifeLoseObj = app.world().CreateObject("LifeLoseOnFailManager", frame.root);
   auto* lifeLose = lifeLoseObj->AddComponent<LifeLoseOnFailManager>();
-  lifeLose->SetScreens(&ui::UiLifeLoseScreens::Instance());
   lifeLose->SetScreens(&ui::UiLifeLoseScreens::Instance());
 
   auto* links = frame.root->AddComponent<MainSceneLinks>();

@@ -6,6 +6,7 @@
 #include "core/StoredSoundSettings.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
+#include "platform/Signal.h"
 #include "shop/AdsManager.h"
 #include "util/AudioManager.h"
 
@@ -25,10 +26,10 @@ class RescueDemoDirector : public platform::ComponentT<RescueDemoDirector> {
   void Start() override { StartTask(run(MakeHandle(this)), "RescueDemo"); }
 
   static platform::Task run(Handle<RescueDemoDirector> self) {
-    auto ready = std::make_shared<bool>(false);
-    GlobalGameData::Init([ready] { *ready = true; });
-    std::function<bool()> isReady = [ready] { return *ready; };
-    co_await platform::Until(isReady);
+    platform::Signal<> ready;
+    GlobalGameData::Init(ready.Callback());
+    auto readyWait = ready.InTaskPhase();
+    co_await readyWait;
     if (!self) co_return;
     if (GlobalGameData::CoinsCount() < 300) GlobalGameData::SetCoinsCount(640);
     const std::string w = self->which;

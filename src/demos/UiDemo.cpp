@@ -9,6 +9,7 @@
 #include "core/StoredSoundSettings.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
+#include "platform/Signal.h"
 #include "platform/ui/Slider.h"
 #include "util/AudioManager.h"
 #include "util/UiMotion.h"
@@ -45,10 +46,10 @@ class UiDemoDirector : public platform::ComponentT<UiDemoDirector> {
   }
 
   static platform::Task run(Handle<UiDemoDirector> self) {
-    auto ready = std::make_shared<bool>(false);
-    GlobalGameData::Init([ready] { *ready = true; });
-    std::function<bool()> isReady = [ready] { return *ready; };
-    co_await platform::Until(isReady);
+    platform::Signal<> ready;
+    GlobalGameData::Init(ready.Callback());
+    auto readyWait = ready.InTaskPhase();
+    co_await readyWait;
     if (!self) co_return;
     // Some lives spent, so the panel counts down to the next one.
     if (GlobalGameData::LifeCount() >= GlobalGameData::LifeCountMax && GlobalGameData::LifeCountMax > 2)

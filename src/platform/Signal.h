@@ -18,7 +18,10 @@
 //   task or its owner has gone changes nothing and touches nothing freed.
 // - Waits: `co_await sig` (no limit), sig.Within(s) / sig.WithinRealtime(s) (game or real
 //   seconds; the result says whether it fired), and WaitAny(a, b, ...) for the first of
-//   several (its index, or -1 after a time-out).
+//   several (its index, or -1 after a time-out). sig.Wait() names the plain wait.
+// - sig.InTaskPhase() waits at the pace of a loop that checks a flag once a frame: it goes on
+//   in the task phase of a later frame, never inside the call that fired it and never in the
+//   frame the wait began, even when it had fired already.
 //
 // Copies of a Signal share one state. Everything runs on the main thread.
 #include <cstdint>
@@ -38,8 +41,9 @@ struct SignalWaitBase {
   std::vector<std::shared_ptr<SignalCore>> cores;
   WaitKind timeoutClock = WaitKind::None;  // None, GameTime or RealTime
   double seconds = 0;
+  bool inTaskPhase = false;
 
-  bool await_ready() const noexcept { return FiredIndex() >= 0; }
+  bool await_ready() const noexcept { return !inTaskPhase && FiredIndex() >= 0; }
   void await_suspend(Task::Handle_t h);
   // The core that fired first (by firing order), or -1.
   int FiredIndex() const noexcept;
@@ -77,6 +81,12 @@ class Signal {
 
   // co_await sig: waits without limit; gives the value.
   SignalAwaiter<T> operator co_await() const;
+  SignalAwaiter<T> Wait() const { return operator co_await(); }
+  SignalAwaiter<T> InTaskPhase() const {
+    SignalAwaiter<T> a = operator co_await();
+    a.inTaskPhase = true;
+    return a;
+  }
   // Waits at most `seconds` of game time (frozen while the time scale is 0) / of real time;
   // gives the value, or nullopt after the time-out.
   SignalAwaiter<std::optional<T>> Within(double seconds) const;
@@ -101,6 +111,8 @@ class Signal<void> {
   void Rearm() const { mState->Rearm(); }
 
   SignalAwaiter<void> operator co_await() const;
+  SignalAwaiter<void> Wait() const;
+  SignalAwaiter<void> InTaskPhase() const;
   // True when it fired, false after the time-out.
   SignalAwaiter<bool> Within(double seconds) const;
   SignalAwaiter<bool> WithinRealtime(double seconds) const;
@@ -183,6 +195,14 @@ SignalAwaiter<std::optional<T>> Signal<T>::WithinRealtime(double seconds) const 
 inline SignalAwaiter<void> Signal<void>::operator co_await() const {
   SignalAwaiter<void> a;
   a.cores.push_back(mState);
+  return a;
+}
+
+inline SignalAwaiter<void> Signal<void>::Wait() const { return operator co_await(); }
+
+inline SignalAwaiter<void> Signal<void>::InTaskPhase() const {
+  SignalAwaiter<void> a = operator co_await();
+  a.inTaskPhase = true;
   return a;
 }
 

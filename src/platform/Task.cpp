@@ -127,7 +127,9 @@ void detail::SignalWaitBase::await_suspend(Task::Handle_t h) {
   st->leaf = h;
   st->wait = WaitKind::Signal;
   st->wake = std::make_shared<SignalWake>();
-  st->wake->task = st;
+  // A wait in the task phase is only marked when its signal fires; the frame loop resumes it.
+  st->wake->task = inTaskPhase ? nullptr : st;
+  st->wake->woken = FiredIndex() >= 0;
   for (auto& c : cores) c->AddWaiter(st->wake);
   st->frame = st->scheduler->Frame();
   st->timeoutClock = timeoutClock;

@@ -11,6 +11,7 @@
 #include "core/GlobalGameData.h"
 #include "platform/App.h"
 #include "platform/Log.h"
+#include "platform/Signal.h"
 #include "platform/scene2d/SpriteRenderer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -39,6 +40,7 @@ constexpr const char* kTimerTask = "timerProcess";
 constexpr const char* kIdleTask = "playerStupidCheck";
 constexpr const char* kHintTask = "HintProcess";
 constexpr const char* kUnloadTask = "unloadUnused";
+constexpr const char* kWinTask = "winAfterZoomOut";
 
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -168,7 +170,17 @@ void HOGamePlayController::Init(bool needRestore, std::function<void()> complete
   StopAllTasks();
   ++mSerial;
   setState(LevelState::Loading);
-  StartTask(initTask(needRestore, std::move(completeCallback), mSerial), kInitTask);
+  // The completion is shared with the task so that it still runs when the task cannot start.
+  auto complete = std::make_shared<std::function<void()>>(std::move(completeCallback));
+  platform::TaskHandle h = StartTask(initTask(needRestore, [complete] { if (*complete) (*complete)(); }, mSerial), kInitTask);
+  if (!h.Started()) {
+    // An inactive controller loads nothing: the level counts as not loaded, and the main flow
+    // goes on (StartGame reports that it cannot be played) instead of waiting for ever.
+    Log::Error("[HOGamePlayController] inactive: the level is not loaded");
+    mLoadFailed = true;
+    setState(LevelState::NoScene);
+    if (*complete) (*complete)();
+  }
 }
 
 platform::Task HOGamePlayController::initTask(bool needRestore, std::function<void()> completeCallback, Serial serial) {
@@ -178,8 +190,6 @@ platform::Task HOGamePlayController::initTask(bool needRestore, std::function<vo
   mMissClickCnt = 0;
   mTutorHintItemName.clear();
   mLoadFailed = false;
-  mRescueAdRunning = false;
-  mOfferClosed = false;
   mHintsShown = 0;
   mFinds.clear();
   letGoOfLevelTimerHolds("a new level");
@@ -210,22 +220,17 @@ platform::Task HOGamePlayController::initTask(bool needRestore, std::function<vo
   Log::Info("[TRYING LOADING CRIMESCENE]" + path);
 
   // Load it.
-  auto result = std::make_shared<std::shared_ptr<SceneTemplate>>();
-  auto delivered = std::make_shared<bool>(false);
-  SceneTemplateCallback onLoaded = [result, delivered](std::shared_ptr<SceneTemplate> t) {
-    *result = std::move(t);
-    *delivered = true;
-  };
+  platform::Signal<std::shared_ptr<SceneTemplate>> loaded;
   if (mSceneSource) {
-    mSceneSource(path, sceneName, onLoaded);
+    mSceneSource(path, sceneName, loaded.Callback());
   } else {
     SourceLoader loader(this);
-    loader.LoadAssetBundle(path, sceneName, true, onLoaded);
+    loader.LoadAssetBundle(path, sceneName, true, loaded.Callback());
   }
-  while (!*delivered) co_await platform::NextFrame();
+  auto loadWait = loaded.Wait();
+  std::shared_ptr<SceneTemplate> tmpl = co_await loadWait;
 
   // Place a copy of it under this controller.
-  std::shared_ptr<SceneTemplate> tmpl = *result;
   platform::GameObject* copy = nullptr;
   HOGameSceneManager* mgr = nullptr;
   if (tmpl && tmpl->root) {
@@ -391,10 +396,11 @@ platform::Task HOGamePlayController::startGameCoroutine(Serial serial) {
   if (levelDiff && levelDiff->GetTutorSwipe() && hogManager) {
     co_await platform::NextFrame();
     if (!hogManager || serial != mSerial) co_return;
-    auto done = std::make_shared<bool>(false);
+    platform::Signal<> panned;
     const Vec3 target{hogManager->SceneResolution().x * 0.5f, 0, 0};
-    hogManager->ZoomOutAndMoveCam(target, kSwipePanSeconds, [done] { *done = true; });
-    while (!*done) co_await platform::NextFrame();
+    hogManager->ZoomOutAndMoveCam(target, kSwipePanSeconds, panned.Callback());
+    auto panWait = panned.Wait();
+    co_await panWait;
   }
 }
 
@@ -556,26 +562,19 @@ void HOGamePlayController::completeFind(const std::shared_ptr<Find>& find) {
     find->removed = true;
   }
   if (!find->isFinalItem || mState != LevelState::LastItemFound) return;
+  if (!StartTask(winAfterZoomOut(), kWinTask).Started()) finishGame(FinishResults::Success);
+}
+
+platform::Task HOGamePlayController::winAfterZoomOut() {
   // The win waits for the camera's zoom-out, but not for ever.
-  auto done = std::make_shared<bool>(false);
-  auto self = platform::MakeHandle(this);
-  const Serial serial = mSerial;
-  auto win = [self, done, serial] {
-    if (*done) return;
-    *done = true;
-    if (self && self->mSerial == serial && self->mState == LevelState::LastItemFound)
-      self->finishGame(FinishResults::Success);
-  };
-  auto guard = app().tweens().DelayedCall(static_cast<float>(kZoomOutWaitLimit), [win] {
-    Log::Warn("[HOGamePlayController] the camera did not finish its zoom-out; the level is won anyway");
-    win();
-  }, true);
-  mGuideTweens.push_back(guard);
-  if (hogManager) hogManager->ZoomOutCam([win, guard]() mutable {
-    guard.Kill();
-    win();
-  });
-  else win();
+  if (hogManager) {
+    platform::Signal<> zoomedOut;
+    hogManager->ZoomOutCam(zoomedOut.Callback());
+    auto wait = zoomedOut.WithinRealtime(kZoomOutWaitLimit);
+    const bool inTime = co_await wait;
+    if (!inTime) Log::Warn("[HOGamePlayController] the camera did not finish its zoom-out; the level is won anyway");
+  }
+  if (mState == LevelState::LastItemFound) finishGame(FinishResults::Success);
 }
 
 void HOGamePlayController::flushPendingFinds() {
@@ -628,9 +627,10 @@ platform::Task HOGamePlayController::HintProcess(Serial serial) {
     // bomb) until it has gone. No hint follows; boosters bought there are used next time.
     platform::Hold timerHold = GGD::Pause.Take("hint refill screen");
     platform::Hold inputHold = HOGameSceneManager::canInput.Take("hint refill screen");
-    auto hidden = std::make_shared<bool>(false);
-    screens().LifeRefillScreenShowHints([hidden] { *hidden = true; });
-    while (!*hidden) co_await platform::NextFrame();
+    platform::Signal<> hidden;
+    screens().LifeRefillScreenShowHints(hidden.Callback());
+    auto hiddenWait = hidden.Wait();
+    co_await hiddenWait;
     co_return;  // the holds and the guard's lock end with this frame
   }
   HOGameHiddenItem* target = nullptr;
@@ -638,11 +638,12 @@ platform::Task HOGamePlayController::HintProcess(Serial serial) {
   if (!target) {
     target = hogManager->FindRandomItem();
     if (target) {
-      auto done = std::make_shared<bool>(false);
+      platform::Signal<> moved;
       const Vec3 pos = target->LocalPos();
       auto targetH = platform::MakeHandle(target);
-      hogManager->ZoomOutAndMoveCam(pos, kHintCamMoveSeconds, [done] { *done = true; });
-      while (!*done) co_await platform::NextFrame();
+      hogManager->ZoomOutAndMoveCam(pos, kHintCamMoveSeconds, moved.Callback());
+      auto movedWait = moved.Wait();
+      co_await movedWait;
       target = targetH.Get();
       if (!hogManager || serial != mSerial) co_return;
       if (target && target->IsFounded) target = nullptr;  // found by the player meanwhile
@@ -690,153 +691,6 @@ void HOGamePlayController::onBombExploded(std::vector<HOGameHiddenItem*> items) 
   finishGame(FinishResults::FailBomb);
 }
 
-// --- The end of play and its rescues ---------------------------------------------------------------------
-
-void HOGamePlayController::report(FinishResults res) {
-  if (mState == LevelState::Reported) return;
-  setState(LevelState::Reported);
-  letGoOfLevelTimerHolds("the level is over");
-  Log::Info(std::string("[HOGamePlayController] level result: ") + FinishResultName(res));
-  auto cb = mFinishCallback;
-  if (cb) cb(res);
-}
-
-void HOGamePlayController::finishGame(FinishResults res) {
-  if (mState == LevelState::Reported || mState == LevelState::Finishing) {
-    Log::Warn(std::string("[HOGamePlayController] the level is already ending; ignored ") + FinishResultName(res));
-    return;
-  }
-  setState(LevelState::Finishing);
-  StopAllTasks();
-  letGoOfLevelTimerHolds("the level is ending");
-  GGD::CurrentGameState = GGD::GameStates::Other;
-  if (comboScoreManager) comboScoreManager->PauseGame();
-  mRescueAdRunning = false;
-  mOfferClosed = false;
-  const Serial serial = mSerial;
-  auto self = platform::MakeHandle(this);
-  // Whether a screen or advert answer still belongs to this ending of this level.
-  auto current = [self, serial] { return self && self->mSerial == serial && self->mState == LevelState::Finishing; };
-
-  switch (res) {
-    case FinishResults::FailTime:
-      screens().AddTimeScreenShow([self, current](ILevelScreens::AddTimeBtn btn) {
-        if (!current()) return;
-        auto* c = self.Get();
-        if (btn == ILevelScreens::AddTimeBtn::AdsBtn) {
-          if (c->mRescueAdRunning || c->mOfferClosed) return;
-          c->mRescueAdRunning = true;
-          c->screens().OfferScreenEnableBtns(false);
-          c->ads().ShowAd("add_time", [self, current](ILevelAds::Result r) {
-            if (!current()) return;
-            auto* c2 = self.Get();
-            c2->mRescueAdRunning = false;
-            if (!ILevelAds::IsSuccess(r) || c2->mOfferClosed) {
-              c2->screens().OfferScreenEnableBtns(true);  // the screen stays; try again or close
-              return;
-            }
-            c2->mOfferClosed = true;
-            const bool bomb = c2->mCurrentMode == ModeTypes::bomb;
-            GGD::SetTimer(GGD::Timer() + (bomb ? GGD::RewardTimeBombMode : GGD::RewardTimeStandartMode));
-            GGD::IncreaseBoosterHint(bomb ? GGD::RewardHintBombMode : GGD::RewardHintStandartMode);
-            GGD::SaveImportant();  // the granted hints are kept even if the game stops now
-            c2->screens().AddTimeScreenHide([self, current] {
-              if (!current()) return;
-              self->continueGame();
-              self->onHintClick();
-            });
-          });
-        } else {
-          if (c->mOfferClosed) return;
-          c->mOfferClosed = true;
-          c->screens().AddTimeScreenHide([self, current] {
-            if (current()) self->report(FinishResults::RestartByTime);
-          });
-        }
-      });
-      break;
-    case FinishResults::FailBomb:
-      screens().BombScreenShow([self, current](ILevelScreens::BombBtn btn) {
-        if (!current()) return;
-        auto* c = self.Get();
-        if (btn == ILevelScreens::BombBtn::AdBtn) {
-          if (c->mRescueAdRunning || c->mOfferClosed) return;
-          c->mRescueAdRunning = true;
-          c->screens().OfferScreenEnableBtns(false);
-          c->ads().ShowAd("no_bomb", [self, current](ILevelAds::Result r) {
-            if (!current()) return;
-            auto* c2 = self.Get();
-            c2->mRescueAdRunning = false;
-            if (!ILevelAds::IsSuccess(r) || c2->mOfferClosed) {
-              c2->screens().OfferScreenEnableBtns(true);
-              return;
-            }
-            c2->mOfferClosed = true;
-            GGD::IncreaseBoosterHint(GGD::RewardHintBombMode);
-            GGD::SaveImportant();
-            c2->screens().BombScreenHide([self, current] {
-              if (!current()) return;
-              auto* c3 = self.Get();
-              if (c3->hogManager) c3->hogManager->DeactivateClosedWordsMode();
-              if (c3->itemsContainer) c3->itemsContainer->ResetBombs();
-              c3->continueGame();
-              c3->onHintClick();
-            });
-          });
-        } else {
-          // The bomb screen has hidden itself before it reports its close.
-          if (c->mOfferClosed) return;
-          c->mOfferClosed = true;
-          c->report(FinishResults::RestartByBomb);
-        }
-      });
-      break;
-    case FinishResults::RestartByPause:
-    case FinishResults::Next:
-      report(res);
-      break;
-    case FinishResults::Success:
-      if (itemsContainer) {
-        itemsContainer->ShowFinishAnim([self, current] {
-          if (current()) self->report(FinishResults::Success);
-        });
-      } else {
-        report(FinishResults::Success);
-      }
-      break;
-    case FinishResults::RestartByBomb:
-    case FinishResults::RestartByTime:
-      break;
-  }
-}
-
-void HOGamePlayController::continueGame() {
-  if (!hogManager) return;
-  setState(LevelState::Playing);
-  GGD::CurrentGameState = GGD::GameStates::InGame;
-  hogManager->ContinueGame();
-  StopAllTasks();
-  startPlayTasks();
-  if (comboScoreManager) comboScoreManager->Continue();
-}
-
-void HOGamePlayController::onPauseClick(bool show) {
-  // Only a level in play can be paused: during loading, the last find's animation or an
-  // offer screen the button does nothing (it would otherwise stop the level's own work).
-  if (mState != LevelState::Playing) return;
-  setState(LevelState::PauseScreen);
-  StopAllTasks();
-  if (!show) return;
-  const Serial serial = mSerial;
-  auto self = platform::MakeHandle(this);
-  screens().StartPauseScreenShow([self, serial](ILevelScreens::PauseBtn btn) {
-    Log::Info("StartPauseScreenShow");
-    if (!self || self->mSerial != serial || self->mState != LevelState::PauseScreen) return;
-    if (btn == ILevelScreens::PauseBtn::Play) self->continueGame();
-    else self->finishGame(FinishResults::RestartByPause);
-  });
-}
-
 // --- Focus -------------------------------------------------------------------------------------------------------
 
 void HOGamePlayController::onFocus(bool gained) {
@@ -855,31 +709,52 @@ void HOGamePlayController::onFocus(bool gained) {
 
 void HOGamePlayController::UnloadUnUsed(std::function<void()> completeCallback) {
   StopAllTasks();
-  StartTask(unloadUnused(std::move(completeCallback)), kUnloadTask);
+  auto complete = std::make_shared<std::function<void()>>(std::move(completeCallback));
+  platform::TaskHandle h = StartTask(unloadUnused([complete] { if (*complete) (*complete)(); }), kUnloadTask);
+  if (!h.Started()) {
+    // An inactive controller still lets go of its level, at once, and says it is done.
+    Log::Warn("[HOGamePlayController] inactive: the level is unloaded at once");
+    unloadNow();
+    if (*complete) (*complete)();
+  }
 }
 
-platform::Task HOGamePlayController::unloadUnused(std::function<void()> completeCallback) {
+// Drops the scene copy (destroyed at the end of the frame); true when there was one.
+bool HOGamePlayController::dropScene() {
   ++mSerial;  // whatever the old level still had in flight is dropped
   for (auto& t : mGuideTweens) t.Kill();
   mGuideTweens.clear();
   mFinds.clear();
-  if (auto* root = mSceneRoot.Get()) {
-    if (auto* m = hogManager.Get()) {
-      m->OnItemFindedEvent.Remove(this);
-      m->OnItemCloseWordStartEvent.Remove(this);
-      m->OnItemCloseWordProgressEvent.Remove(this);
-      m->OnItemCloseWordCompleteEvent.Remove(this);
-      m->OnMistakeClickEvent.Remove(this);
-    }
-    root->world()->Destroy(root);
-    hogManager.Reset();
-    mSceneRoot.Reset();
-    co_await platform::NextFrame();
+  auto* root = mSceneRoot.Get();
+  if (!root) return false;
+  if (auto* m = hogManager.Get()) {
+    m->OnItemFindedEvent.Remove(this);
+    m->OnItemCloseWordStartEvent.Remove(this);
+    m->OnItemCloseWordProgressEvent.Remove(this);
+    m->OnItemCloseWordCompleteEvent.Remove(this);
+    m->OnMistakeClickEvent.Remove(this);
   }
-  if (mTemplate) {
-    mTemplate->ReleaseTextures(app().renderer());
-    mTemplate.reset();
-  }
+  root->world()->Destroy(root);
+  hogManager.Reset();
+  mSceneRoot.Reset();
+  return true;
+}
+
+void HOGamePlayController::releaseTemplate() {
+  if (!mTemplate) return;
+  if (auto* a = platform::App::Get()) mTemplate->ReleaseTextures(a->renderer());
+  mTemplate.reset();
+}
+
+void HOGamePlayController::unloadNow() {
+  dropScene();
+  releaseTemplate();
+  setState(LevelState::NoScene);
+}
+
+platform::Task HOGamePlayController::unloadUnused(std::function<void()> completeCallback) {
+  if (dropScene()) co_await platform::NextFrame();
+  releaseTemplate();
   co_await platform::NextFrame();
   setState(LevelState::NoScene);
   if (completeCallback) completeCallback();

@@ -23,6 +23,7 @@
 
 #include "platform/Holds.h"
 #include "platform/Object.h"
+#include "platform/Signal.h"
 #include "platform/Task.h"
 #include "platform/Tween.h"
 #include "platform/scene2d/Camera.h"
@@ -140,7 +141,22 @@ class HOGamePlayController : public platform::ComponentT<HOGamePlayController>, 
   platform::Task playerStupidCheck();
   platform::Task HintProcess(Serial serial);
   platform::Task unloadUnused(std::function<void()> completeCallback);
-  platform::Task finishAfterZoom(Serial serial);
+  platform::Task winAfterZoomOut();
+  bool dropScene();
+  void releaseTemplate();
+  void unloadNow();
+
+  // The end of play (LevelFinish.cpp): one task per flow.
+  enum class OfferBtn { Advert, Close };
+  struct RescueOffer;
+  static const RescueOffer kAddTimeOffer, kNoBombOffer;
+  void startFinishFlow(platform::Task flow, FinishResults fallback);
+  platform::Task rescueOffer(const RescueOffer* offer);
+  platform::Task winFlow();
+  platform::Task pauseScreenFlow();
+  void showOffer(const RescueOffer* offer, platform::Signal<OfferBtn> pressed);
+  void hideOffer(const RescueOffer* offer, platform::Signal<> hidden);
+  void grantRescue(const RescueOffer* offer);
 
   void firstLevelGuidance();
   void onItemFinded(std::vector<HOGameHiddenItem*> items);
@@ -181,8 +197,6 @@ class HOGamePlayController : public platform::ComponentT<HOGamePlayController>, 
   LevelState mState = LevelState::NoScene;
   platform::Hold mNotInPlayHold;  // on the scene input, while the level is not in play
   Serial mSerial = 0;
-  bool mRescueAdRunning = false;  // one advert request at a time per offer
-  bool mOfferClosed = false;      // the offer screen's close was taken
   int32_t mHintsShown = 0;
   std::vector<std::shared_ptr<Find>> mFinds;  // finds whose flights are running
   std::vector<platform::Sequence> mFindSeqsList;

@@ -3,6 +3,7 @@
 #include "core/GlobalGameData.h"
 #include "platform/App.h"
 #include "platform/Log.h"
+#include "platform/Signal.h"
 
 namespace korvix {
 
@@ -17,15 +18,9 @@ const char* ToString(LifeLoseOnFailManagerResultTypes r) {
   return "unknown";
 }
 
-// The flags of one run. Screen callbacks hold the run they were made for, so an answer that
-// arrives after its run has ended only touches that dead run.
+// One run: whom to answer, once.
 struct LifeLoseOnFailManager::Run {
   std::function<void(ResultTypes)> complete;
-  bool screenShowed = false;
-  bool btnClicked = false;
-  LifeLoseScreenBtnTypes lastBtn = LifeLoseScreenBtnTypes::Replay;
-  bool refillHided = false;
-  bool loseScreenHided = false;
   bool reported = false;
 };
 
@@ -51,19 +46,25 @@ void LifeLoseOnFailManager::StartLifeLose(RequestTypes reqType, std::function<vo
     return;
   }
   mRefillOpenings = 0;
-  if (!mScreens) {
-    // No screen layer (a bot or a test without screens): the life is taken and the player
-    // replays while any life is left.
+  auto plain = [](const char* why, const std::function<void(ResultTypes)>& answer) {
+    // The life is taken and the player replays while any life is left.
     TakeLife();
     const ResultTypes r = GGD::LifeCount() > 0 ? ResultTypes::RestartLevel : ResultTypes::BackToStartScreen;
-    Log::Info(std::string("[LifeLoseOnFailManager] no screens; result ") + ToString(r));
-    if (complete) complete(r);
+    Log::Info(std::string("[LifeLoseOnFailManager] ") + why + "; result " + ToString(r));
+    if (answer) answer(r);
+  };
+  if (!mScreens) {
+    plain("no screens", complete);  // a bot or a test without a screen layer
     return;
   }
   auto run = std::make_shared<Run>();
   run->complete = std::move(complete);
   mRun = run;
-  StartTask(lifeLoseTask(run), kTaskName);
+  if (!StartTask(lifeLoseTask(run), kTaskName).Started()) {
+    // An inactive manager cannot show its dialog; the main flow is answered all the same.
+    mRun.reset();
+    plain("inactive", run->complete);
+  }
 }
 
 void LifeLoseOnFailManager::finish(const std::shared_ptr<Run>& run, ResultTypes result) {
@@ -76,27 +77,24 @@ void LifeLoseOnFailManager::finish(const std::shared_ptr<Run>& run, ResultTypes 
 }
 
 platform::Task LifeLoseOnFailManager::lifeLoseTask(std::shared_ptr<Run> run) {
-  ResultTypes result = ResultTypes::BackToStartScreen;
-  run->lastBtn = LifeLoseScreenBtnTypes::Replay;
-
   // The screen appears; the failure costs its life once the screen is fully shown.
-  mScreens->LifeLoseScreenShow([run] { run->screenShowed = true; },
-                               [run](LifeLoseScreenBtnTypes btn) {
-                                 run->lastBtn = btn;
-                                 run->btnClicked = true;
-                               });
+  platform::Signal<> shown;
+  platform::Signal<LifeLoseScreenBtnTypes> pressed;
+  mScreens->LifeLoseScreenShow(shown.Callback(), pressed.Callback());
   {
-    const double deadline = app().RealTime() + kScreenWaitLimit;
-    while (!run->screenShowed && app().RealTime() < deadline) co_await platform::NextFrame();
-    if (!run->screenShowed) Log::Warn("[LifeLoseOnFailManager] the life-lose screen did not report shown; going on");
+    auto wait = shown.WithinRealtime(kScreenWaitLimit);
+    const bool inTime = co_await wait;
+    if (!inTime) Log::Warn("[LifeLoseOnFailManager] the life-lose screen did not report shown; going on");
   }
   TakeLife();
 
   // The player chooses; without lives Replay leads to the refill screen first.
+  ResultTypes result = ResultTypes::BackToStartScreen;
   while (true) {
-    while (!run->btnClicked) co_await platform::NextFrame();
-    run->btnClicked = false;
-    if (run->lastBtn == LifeLoseScreenBtnTypes::Close) {
+    auto pressWait = pressed.Wait();
+    const LifeLoseScreenBtnTypes btn = co_await pressWait;
+    pressed.Rearm();
+    if (btn == LifeLoseScreenBtnTypes::Close) {
       result = ResultTypes::BackToStartScreen;
       break;
     }
@@ -105,18 +103,20 @@ platform::Task LifeLoseOnFailManager::lifeLoseTask(std::shared_ptr<Run> run) {
       break;
     }
     ++mRefillOpenings;
-    run->refillHided = false;
-    mScreens->LifeRefillScreenShowLifes([run] { run->refillHided = true; });
-    while (!run->refillHided) co_await platform::NextFrame();
+    platform::Signal<> refillHidden;
+    mScreens->LifeRefillScreenShowLifes(refillHidden.Callback());
+    auto refillWait = refillHidden.Wait();
+    co_await refillWait;
     // Presses made on the life-lose screen while the refill screen covered it do not count.
-    run->btnClicked = false;
+    pressed.Rearm();
   }
 
-  mScreens->LifeLoseScreenHide([run] { run->loseScreenHided = true; });
+  platform::Signal<> hidden;
+  mScreens->LifeLoseScreenHide(hidden.Callback());
   {
-    const double deadline = app().RealTime() + kScreenWaitLimit;
-    while (!run->loseScreenHided && app().RealTime() < deadline) co_await platform::NextFrame();
-    if (!run->loseScreenHided) Log::Warn("[LifeLoseOnFailManager] the life-lose screen did not report hidden; going on");
+    auto wait = hidden.WithinRealtime(kScreenWaitLimit);
+    const bool inTime = co_await wait;
+    if (!inTime) Log::Warn("[LifeLoseOnFailManager] the life-lose screen did not report hidden; going on");
   }
   finish(run, result);
 }

@@ -6,6 +6,7 @@
 #include "core/GlobalGameData.h"
 #include "platform/App.h"
 #include "platform/Log.h"
+#include "platform/Signal.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
@@ -177,20 +178,26 @@ platform::GameObject* ItemsContainer::TutorActionGetBombCell() const {
 }
 
 void ItemsContainer::ShowFinishAnim(std::function<void()> completeCallback) {
-  StartTask(finishAnim(std::move(completeCallback)), "finishAnim");
+  auto complete = std::make_shared<std::function<void()>>(std::move(completeCallback));
+  if (!StartTask(finishAnim([complete] { if (*complete) (*complete)(); }), "finishAnim").Started()) {
+    // A hidden panel plays nothing; whoever waits for the animation goes on at once.
+    platform::Log::Warn("[ItemsContainer] the panel is inactive: no finish animation");
+    if (*complete) (*complete)();
+  }
 }
 
 platform::Task ItemsContainer::finishAnim(std::function<void()> completeCallback) {
   std::vector<platform::Handle<ItemPreviewImage>> slots;
   for (auto& h : images)
     if (h) slots.push_back(h);
-  auto done = std::make_shared<bool>(slots.empty());
+  platform::Signal<> done;
+  if (slots.empty()) done.Fire();
   for (size_t i = 0; i < slots.size(); ++i) {
     auto* s = slots[i].Get();
     if (!s) continue;
     const bool last = i + 1 == slots.size();
     if (last)
-      s->ShowFinishAnim([done] { *done = true; });
+      s->ShowFinishAnim(done.Callback());
     else
       s->ShowFinishAnim(nullptr);
     if (!last) {
@@ -200,8 +207,8 @@ platform::Task ItemsContainer::finishAnim(std::function<void()> completeCallback
   }
   // A last slot destroyed meanwhile must not hold the level's end for ever.
   platform::Handle<ItemPreviewImage> lastSlot = slots.empty() ? platform::Handle<ItemPreviewImage>{} : slots.back();
-  auto finished = platform::Until([done, lastSlot] { return *done || !lastSlot || !lastSlot->IsAnimating(); });
-  if (!*done) co_await finished;
+  auto finished = platform::Until([done, lastSlot] { return done.Fired() || !lastSlot || !lastSlot->IsAnimating(); });
+  if (!done.Fired()) co_await finished;
   if (completeCallback) completeCallback();
 }
 

@@ -5,7 +5,6 @@
 #include "core/ModeTypes.h"
 #include "platform/Log.h"
 #include "screens/UIManager.h"
-#include "shop/NivraAdManager.h"
 #include "util/AudioManager.h"
 #include "util/BrixTools.h"
 
@@ -25,35 +24,19 @@ bool BombLevel() {
 int32_t AddTimeScreen::OfferedTime() { return BombLevel() ? GGD::RewardTimeBombMode : GGD::RewardTimeStandartMode; }
 int32_t AddTimeScreen::OfferedHints() { return BombLevel() ? GGD::RewardHintBombMode : GGD::RewardHintStandartMode; }
 
-void AddTimeScreen::OnCreate() {
-  if (AdsBtn) AdsBtn->onClick.Add(this, [this] { onAdsBtn(); });
-  if (closeBtn) closeBtn->onClick.Add(this, [this] { onCloseBtn(); });
-  if (!backButton) backButton = closeBtn;
-}
-
-void AddTimeScreen::OnDestroyHook() {
-  if (AdsBtn) AdsBtn->onClick.Remove(this);
-  if (closeBtn) closeBtn->onClick.Remove(this);
-}
-
 void AddTimeScreen::RemapReferences(const platform::CloneMap& m) {
-  BaseScreen::RemapReferences(m);
-  m.Remap(AdsBtn);
-  m.Remap(closeBtn);
+  OfferScreen::RemapReferences(m);
   m.Remap(adsBtnText);
-  m.Remap(helpDescrText);
 }
 
 void AddTimeScreen::Show(std::function<void(BtnTypes)> onBtnClickCallback) {
-  mBtnClickCallback = std::move(onBtnClickCallback);
-  const bool ready = Nivra::AdManager::Instance().IsAdReady(kAdName);
+  showOffer([cb = std::move(onBtnClickCallback)](bool advert) {
+    if (cb) cb(advert ? BtnTypes::AdsBtn : BtnTypes::CloseBtn);
+  });
+}
+
+void AddTimeScreen::onOpen(bool) {
   AudioManager::OpenAudio(AudioType::EXTRA_TIME);
-  if (AdsBtn) AdsBtn->gameObject()->SetActive(ready);
-  if (closeBtn && (closePosWithAd.x != closePosAlone.x || closePosWithAd.y != closePosAlone.y))
-    if (auto* rt = closeBtn->gameObject()->GetComponent<platform::RectTransform>())
-      rt->SetAnchoredPosition(ready ? closePosWithAd : closePosAlone);
-  if (helpDescrText)
-    if (auto* parent = helpDescrText->gameObject()->Parent()) parent->SetActive(ready);
   const int32_t time = OfferedTime();
   const int32_t hints = OfferedHints();
   if (adsBtnText) {
@@ -64,31 +47,6 @@ void AddTimeScreen::Show(std::function<void(BtnTypes)> onBtnClickCallback) {
   if (helpDescrText)
     helpDescrText->SetText(
         FormatLoca(LocalizationManager::GetLoca("key_addtimescreen_helpdescr"), {std::to_string(hints)}));
-  EnableBtns(true);
-  showScreen(nullptr, kDefaultFade);
-}
-
-void AddTimeScreen::Hide(std::function<void()> complete) {
-  EnableBtns(false);
-  hideScreen(std::move(complete));
-}
-
-void AddTimeScreen::EnableBtns(bool enable) {
-  if (AdsBtn) AdsBtn->interactable = enable;
-  if (closeBtn) closeBtn->interactable = enable;
-}
-
-void AddTimeScreen::onAdsBtn() {
-  // The callback stays: an advert that did not pay out can be tried again.
-  if (mBtnClickCallback) mBtnClickCallback(BtnTypes::AdsBtn);
-}
-
-void AddTimeScreen::onCloseBtn() {
-  auto cb = std::move(mBtnClickCallback);
-  mBtnClickCallback = nullptr;
-  if (!cb) return;  // given up already
-  EnableBtns(false);
-  cb(BtnTypes::CloseBtn);
 }
 
 // --- Screen manager operations ------------------------------------------------------------------

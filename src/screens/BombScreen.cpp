@@ -5,7 +5,6 @@
 #include "platform/Log.h"
 #include "screens/AddTimeScreen.h"
 #include "screens/UIManager.h"
-#include "shop/NivraAdManager.h"
 #include "util/AudioManager.h"
 
 namespace korvix::ui {
@@ -14,61 +13,17 @@ using GGD = korvix::GlobalGameData;
 using korvix::localization::FormatLoca;
 using korvix::localization::LocalizationManager;
 
-void BombScreen::OnCreate() {
-  if (adBtn) adBtn->onClick.Add(this, [this] { onAdBtn(); });
-  if (closeBtn) closeBtn->onClick.Add(this, [this] { onCloseBtn(); });
-  if (!backButton) backButton = closeBtn;
-}
-
-void BombScreen::OnDestroyHook() {
-  if (adBtn) adBtn->onClick.Remove(this);
-  if (closeBtn) closeBtn->onClick.Remove(this);
-}
-
-void BombScreen::RemapReferences(const platform::CloneMap& m) {
-  BaseScreen::RemapReferences(m);
-  m.Remap(adBtn);
-  m.Remap(closeBtn);
-  m.Remap(helpDescrText);
-}
-
 void BombScreen::Show(std::function<void(BtnTypes)> onBtnClick) {
+  showOffer([cb = std::move(onBtnClick)](bool advert) {
+    if (cb) cb(advert ? BtnTypes::AdBtn : BtnTypes::CloseBtn);
+  });
+}
+
+void BombScreen::onOpen(bool) {
   AudioManager::OpenAudio(AudioType::GAME_BOOM);
-  mOnBtnClickCallback = std::move(onBtnClick);
-  const bool ready = Nivra::AdManager::Instance().IsAdReady(kAdName);
-  if (adBtn) adBtn->gameObject()->SetActive(ready);
-  if (closeBtn && (closePosWithAd.x != closePosAlone.x || closePosWithAd.y != closePosAlone.y))
-    if (auto* rt = closeBtn->gameObject()->GetComponent<platform::RectTransform>())
-      rt->SetAnchoredPosition(ready ? closePosWithAd : closePosAlone);
-  if (helpDescrText) {
-    if (auto* parent = helpDescrText->gameObject()->Parent()) parent->SetActive(ready);
+  if (helpDescrText)
     helpDescrText->SetText(
         FormatLoca(LocalizationManager::GetLoca("key_bombscreen_helpdescr"), {std::to_string(GGD::RewardHintBombMode)}));
-  }
-  EnableBtns(true);
-  showScreen(nullptr, kDefaultFade);
-}
-
-void BombScreen::Hide(std::function<void()> complete) {
-  EnableBtns(false);
-  hideScreen(std::move(complete));
-}
-
-void BombScreen::EnableBtns(bool enable) {
-  if (adBtn) adBtn->interactable = enable;
-  if (closeBtn) closeBtn->interactable = enable;
-}
-
-void BombScreen::onAdBtn() {
-  if (mOnBtnClickCallback) mOnBtnClickCallback(BtnTypes::AdBtn);
-}
-
-void BombScreen::onCloseBtn() {
-  auto cb = std::move(mOnBtnClickCallback);
-  mOnBtnClickCallback = nullptr;
-  if (!cb) return;  // given up already
-  // The screen goes first; the give-up is reported once it has gone.
-  Hide([cb = std::move(cb)] { cb(BtnTypes::CloseBtn); });
 }
 
 // --- Screen manager operations ------------------------------------------------------------------
@@ -113,8 +68,8 @@ void UIManager::BombScreenHide(std::function<void()> hideComplete) {
 void UIManager::OfferScreensEnableBtns(bool enable) {
   UIManager* m = instance();
   if (!m) return;
-  if (auto* a = dynamic_cast<AddTimeScreen*>(m->addTimeScreenUI.Get()); a && a->IsShown()) a->EnableBtns(enable);
-  if (auto* b = dynamic_cast<BombScreen*>(m->bombScreenUI.Get()); b && b->IsShown()) b->EnableBtns(enable);
+  for (BaseScreen* s : {m->addTimeScreenUI.Get(), m->bombScreenUI.Get()})
+    if (auto* offer = dynamic_cast<OfferScreen*>(s); offer && offer->IsShown()) offer->EnableBtns(enable);
 }
 
 }  // namespace korvix::ui

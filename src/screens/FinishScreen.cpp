@@ -10,6 +10,7 @@
 #include "core/CoreRandom.h"
 #include "core/GlobalGameData.h"
 #include "platform/Log.h"
+#include "platform/Signal.h"
 #include "rules/FlyingObjects.h"
 #include "screens/FinishReward.h"
 #include "screens/UIManager.h"
@@ -33,9 +34,8 @@ namespace {
 
 FinishScreen* sFinish = nullptr;
 
-platform::WaitAwaiter untilSet(std::shared_ptr<bool> flag) {
-  return platform::Until([flag] { return *flag; });
-}
+// Waits until the signal has fired, going on in the task phase of a later frame.
+platform::SignalAwaiter<void> untilSet(const platform::Signal<>& fired) { return fired.InTaskPhase(); }
 
 platform::Tween scaleTo(platform::TweenManager& tw, GameObject* o, float to, float seconds, platform::Ease ease) {
   return tw.Scale(o, to, seconds).SetEase(ease);
@@ -268,8 +268,8 @@ platform::Task FinishScreen::showSequence(Handle<FinishScreen> self) {
       coin->gameObject()->SetLocalScale({0, 0});
     }
   {
-    auto shown = std::make_shared<bool>(false);
-    self->showScreen([shown] { *shown = true; }, 0.68f);
+    platform::Signal<> shown;
+    self->showScreen(shown.Callback(), 0.68f);
     auto w = untilSet(shown);
     co_await w;
   }
@@ -278,8 +278,8 @@ platform::Task FinishScreen::showSequence(Handle<FinishScreen> self) {
   self->mAdShowed = false;
   if (GlobalGameData::AdGameNextLevelBeforeIsActive() && RandomRange(0, 2) == 0) {
     self->mAdShowed = true;
-    auto adDone = std::make_shared<bool>(false);
-    ads::AdsManager::ShowAd(ads::PlacementId::game_next_level_before, [adDone](ads::AdShowResTypes) { *adDone = true; },
+    platform::Signal<> adDone;
+    ads::AdsManager::ShowAd(ads::PlacementId::game_next_level_before, [cb = adDone.Callback()](ads::AdShowResTypes) { cb(); },
                             -1);
     auto w = untilSet(adDone);
     co_await w;
@@ -291,18 +291,18 @@ platform::Task FinishScreen::showSequence(Handle<FinishScreen> self) {
   co_await platform::Wait(0.1);
   if (!self) co_return;
   {
-    auto popped = std::make_shared<bool>(false);
-    if (auto* c = self->timerCoinsImgTr.Get()) c->ShowAnim([popped] { *popped = true; });
-    else *popped = true;
+    platform::Signal<> popped;
+    if (auto* c = self->timerCoinsImgTr.Get()) c->ShowAnim(popped.Callback());
+    else popped.Fire();
     auto w = untilSet(popped);
     co_await w;
   }
   if (!self) co_return;
   {
-    auto counted = std::make_shared<bool>(false);
+    platform::Signal<> counted;
     if (auto* c = self->starsRewardCoinsText.Get()) c->StartCountAnim(r.CoinsForStars, nullptr);
-    if (auto* c = self->timerRewardCoinsText.Get()) c->StartCountAnim(r.CoinsForTimer, [counted] { *counted = true; });
-    else *counted = true;
+    if (auto* c = self->timerRewardCoinsText.Get()) c->StartCountAnim(r.CoinsForTimer, counted.Callback());
+    else counted.Fire();
     auto w = untilSet(counted);
     co_await w;
   }
@@ -325,8 +325,8 @@ platform::Task FinishScreen::showSequence(Handle<FinishScreen> self) {
     self->popIn(self->closeBtn.Get(), 0.3f, nullptr);
   }
   {
-    auto popped = std::make_shared<bool>(false);
-    self->popIn(dbl, 0.5f, [popped] { *popped = true; });
+    platform::Signal<> popped;
+    self->popIn(dbl, 0.5f, popped.Callback());
     auto w = untilSet(popped);
     co_await w;
   }
@@ -353,8 +353,8 @@ platform::Task FinishScreen::showSequence(Handle<FinishScreen> self) {
   if (!self || !self->closeBtn) co_return;
   self->closeBtn->gameObject()->SetActive(true);
   {
-    auto popped = std::make_shared<bool>(false);
-    self->popIn(self->closeBtn.Get(), 0.3f, [popped] { *popped = true; });
+    platform::Signal<> popped;
+    self->popIn(self->closeBtn.Get(), 0.3f, popped.Callback());
     auto w = untilSet(popped);
     co_await w;
   }
@@ -388,9 +388,9 @@ platform::Task FinishScreen::closeSteps(Handle<FinishScreen> self) {
   co_await platform::Wait(0.2);
   if (!self) co_return;
   {
-    auto arrived = std::make_shared<bool>(false);
-    if (auto* c = self->timerCoinsImgTr.Get()) c->StartFlyAnim(false, parent, target, [arrived] { *arrived = true; });
-    else *arrived = true;
+    platform::Signal<> arrived;
+    if (auto* c = self->timerCoinsImgTr.Get()) c->StartFlyAnim(false, parent, target, arrived.Callback());
+    else arrived.Fire();
     if (auto* t = self->timerRewardCoinsText.Get()) t->StartFadeAnim(nullptr);
     auto w = untilSet(arrived);
     co_await w;
@@ -432,9 +432,9 @@ platform::Task FinishScreen::doubleSteps(Handle<FinishScreen> self) {
   platform::Log::Info("IncreaseAnim");
   AudioManager::OpenAudio(AudioType::GET_COIN);
   {
-    auto arrived = std::make_shared<bool>(false);
-    if (auto* c = self->doubleCoinsImg.Get()) c->StartFlyAnim(false, parent, target, [arrived] { *arrived = true; });
-    else *arrived = true;
+    platform::Signal<> arrived;
+    if (auto* c = self->doubleCoinsImg.Get()) c->StartFlyAnim(false, parent, target, arrived.Callback());
+    else arrived.Fire();
     if (auto* b = self->doubleRewardBtn.Get()) {
       auto& tw = self->app().tweens();
       self->mBtnSeq = tw.CreateSequence();

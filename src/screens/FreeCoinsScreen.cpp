@@ -7,6 +7,7 @@
 #include "core/GlobalGameData.h"
 #include "platform/App.h"
 #include "platform/Log.h"
+#include "platform/Signal.h"
 #include "platform/ui/RectTransform.h"
 #include "screens/UIManager.h"
 #include "shop/NivraAdManager.h"
@@ -66,19 +67,12 @@ platform::Task FreeCoinsScreen::freeCoinsTask() {
     co_return;
   }
   const int32_t coins = GGD::CoinsForReward();
-  auto result = std::make_shared<ads::AdShowResTypes>(ads::AdShowResTypes::NotReady);
-  auto done = std::make_shared<bool>(false);
-  mAdRequest = ads::AdsManager::ShowAd(
-      ads::PlacementId::add_coins,
-      [result, done](ads::AdShowResTypes r) {
-        *result = r;
-        *done = true;
-      },
-      coins);
-  const double deadline = app().RealTime() + ads::AdsManager::ResultTimeoutSecs + 1.0;
-  while (!*done && app().RealTime() < deadline) co_await platform::NextFrame();
+  platform::Signal<ads::AdShowResTypes> answered;
+  mAdRequest = ads::AdsManager::ShowAd(ads::PlacementId::add_coins, answered.Callback(), coins);
+  auto answerWait = answered.WithinRealtime(ads::AdsManager::ResultTimeoutSecs + 1.0);
+  const std::optional<ads::AdShowResTypes> result = co_await answerWait;
   mAdRequest.Abandon();
-  if (!*done || !ads::IsSuccess(*result)) {
+  if (!result || !ads::IsSuccess(*result)) {
     EnableBtns(true);
     co_return;
   }
@@ -87,10 +81,10 @@ platform::Task FreeCoinsScreen::freeCoinsTask() {
   GGD::SaveImportant();
   Log::Info("IncreaseAnim");
   AudioManager::OpenAudio(AudioType::GET_COIN);
-  auto arrived = std::make_shared<bool>(false);
-  flyCoins([arrived] { *arrived = true; });
-  const double flightEnd = app().RealTime() + kFlightWaitLimit;
-  while (!*arrived && app().RealTime() < flightEnd) co_await platform::NextFrame();
+  platform::Signal<> arrived;
+  flyCoins(arrived.Callback());
+  auto flightWait = arrived.WithinRealtime(kFlightWaitLimit);
+  co_await flightWait;
   for (auto& h : mFlying)
     if (h && h->world()) h->world()->Destroy(h.Get());
   mFlying.clear();

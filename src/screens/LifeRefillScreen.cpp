@@ -7,6 +7,7 @@
 #include "core/GlobalGameData.h"
 #include "platform/App.h"
 #include "platform/Log.h"
+#include "platform/Signal.h"
 #include "screens/CurrencyPanels.h"
 #include "shop/NivraAdManager.h"
 #include "shop/ShopManager.h"
@@ -267,21 +268,14 @@ void LifeRefillScreen::OnAdBtnClick(LocalItemPtr item) {
 platform::Task LifeRefillScreen::adTask(LocalItemPtr item, ads::PlacementId placement) {
   // The packs wait for the advert; Close stays live.
   enableElements(false);
-  auto result = std::make_shared<ads::AdShowResTypes>(ads::AdShowResTypes::NotReady);
-  auto done = std::make_shared<bool>(false);
-  mAdRequest = ads::AdsManager::ShowAd(
-      placement,
-      [result, done](ads::AdShowResTypes r) {
-        *result = r;
-        *done = true;
-      },
-      -1);
+  platform::Signal<ads::AdShowResTypes> answered;
+  mAdRequest = ads::AdsManager::ShowAd(placement, answered.Callback(), -1);
   // The ads manager answers within its time-out; past it (and a little), silence is NotReady.
-  const double deadline = app().RealTime() + ads::AdsManager::ResultTimeoutSecs + 1.0;
-  while (!*done && app().RealTime() < deadline) co_await platform::NextFrame();
+  auto answerWait = answered.WithinRealtime(ads::AdsManager::ResultTimeoutSecs + 1.0);
+  const std::optional<ads::AdShowResTypes> result = co_await answerWait;
   mAdRequest.Abandon();
   enableElements(true);
-  if (!*done || !ads::IsSuccess(*result)) co_return;
+  if (!result || !ads::IsSuccess(*result)) co_return;
   const int32_t amount = item->Amount();
   if (item->ProductType() == PurchaseLocalProductTypes::Hint) {
     GGD::IncreaseBoosterHint(amount);

@@ -79,7 +79,7 @@ AddTimeScreen* BuildAddTime(const UiArt& art, GameObject* layer) {
   auto* ad = kit::MakeButton(art, b.w.body, "AdsBtn", "green", "+30", {0.5f, 0}, {170, 80}, {400, 112}, "icon_play");
   auto* close = kit::MakeButton(art, b.w.body, "CloseBtn", "grey", L("key_addtimescreen_close_btn"), {0.5f, 0},
                                 {-230, 80}, {300, 100});
-  s->AdsBtn = MakeHandle(ad);
+  s->adBtn = MakeHandle(ad);
   s->adsBtnText = MakeHandle(CaptionOf(ad));
   s->closeBtn = MakeHandle(close);
   s->closePosWithAd = {-230, 80};

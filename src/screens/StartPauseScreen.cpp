@@ -9,6 +9,7 @@
 #include "core/CoreRandom.h"
 #include "core/GlobalGameData.h"
 #include "platform/Log.h"
+#include "platform/Signal.h"
 #include "screens/BackCurtainAnimation.h"
 #include "screens/BaseScreen.h"
 #include "screens/UIManager.h"
@@ -46,9 +47,8 @@ void showAd(ads::PlacementId placement, std::function<void()> done) {
   }
 }
 
-platform::WaitAwaiter untilSet(std::shared_ptr<bool> flag) {
-  return platform::Until([flag] { return *flag; });
-}
+// Waits until the signal has fired, going on in the task phase of a later frame.
+platform::SignalAwaiter<void> untilSet(const platform::Signal<>& fired) { return fired.InTaskPhase(); }
 
 }  // namespace
 
@@ -126,15 +126,15 @@ void StartPauseScreen::Show(ScreenType type, std::function<void()> onShowDone, s
 
 platform::Task StartPauseScreen::showTask(Handle<StartPauseScreen> self) {
   {
-    auto closed = std::make_shared<bool>(false);
-    BackCurtainAnimation::Show([closed] { *closed = true; });
+    platform::Signal<> closed;
+    BackCurtainAnimation::Show(closed.Callback());
     auto w = untilSet(closed);
-    if (!*closed) co_await w;
+    if (!closed.Fired()) co_await w;
   }
   if (!self) co_return;
   self->fillTexts();
   {
-    auto faded = std::make_shared<bool>(false);
+    platform::Signal<> faded;
     auto& tw = self->app().tweens();
     Handle<platform::CanvasGroup> cgh = self->cg;
     self->mSeq = tw.CreateSequence();
@@ -144,7 +144,7 @@ platform::Task StartPauseScreen::showTask(Handle<StartPauseScreen> self) {
                                     },
                                     1.f, kFadeSeconds)
                           .SetEase(platform::Ease::Linear));
-    self->mSeq.OnComplete([faded] { *faded = true; });
+    self->mSeq.OnComplete(faded.Callback());
     self->mSeq.SetLink(self.Get());
     auto w = untilSet(faded);
     co_await w;
@@ -154,8 +154,8 @@ platform::Task StartPauseScreen::showTask(Handle<StartPauseScreen> self) {
   self->mAdShowed = false;
   if (self->mCurType == ScreenType::Finish && RandomRange(0, 2) == 0) {
     self->mAdShowed = true;
-    auto adDone = std::make_shared<bool>(false);
-    showAd(ads::PlacementId::game_next_level_before, [adDone] { *adDone = true; });
+    platform::Signal<> adDone;
+    showAd(ads::PlacementId::game_next_level_before, adDone.Callback());
     auto w = untilSet(adDone);
     co_await w;
     if (!self) co_return;

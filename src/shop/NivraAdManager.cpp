@@ -5,6 +5,7 @@
 #include "core/GlobalGameData.h"
 #include "platform/Log.h"
 #include "platform/PublisherBridge.h"
+#include "platform/Signal.h"
 #include "platform/StaticState.h"
 #include "shop/NivraUIManager.h"
 
@@ -50,13 +51,12 @@ void AdManager::OpenAd(const std::string& adName, std::function<void(bool)> call
   }
   if (bridge.IsAdReady(adName)) {
     // The bridge promises one answer; a second one is dropped here so the player is told once.
-    auto answered = std::make_shared<bool>(false);
+    platform::Signal<bool> answered;
     bridge.OpenAd(adName, [answered, adName, cb = std::move(callBackFun)](bool completed) {
-      if (*answered) {
+      if (!answered.Fire(completed)) {
         Log::Warn("[Nivra::AdManager] a second result for advert \"" + adName + "\" was ignored");
         return;
       }
-      *answered = true;
       if (!completed) UIManager::ShowMessage("视频播放失败");
       if (cb) cb(completed);
     });

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/MainFlowPorts.h"
+#include "platform/Handle.h"
 
 namespace mainflow_test {
 
@@ -23,7 +24,7 @@ struct Journal {
   void Clear() { calls.clear(); }
 };
 
-class FakeLevel : public IMainFlowLevel {
+class FakeLevel : public IMainFlowLevel, public platform::Lifetime {
  public:
   explicit FakeLevel(Journal& j) : j(j) {}
   void UnloadUnUsed(std::function<void()> complete) override {
@@ -50,7 +51,7 @@ class FakeLevel : public IMainFlowLevel {
   std::function<void(MainFlowResults)> mFinish;
 };
 
-class FakeScreens : public IMainFlowScreens {
+class FakeScreens : public IMainFlowScreens, public platform::Lifetime {
  public:
   explicit FakeScreens(Journal& j) : j(j) {}
   void CurtainShowNow() override { j.Add("curtain now"); }
@@ -100,7 +101,7 @@ class FakeScreens : public IMainFlowScreens {
   std::function<void(FinishBtnTypes)> mFinishBtn;
 };
 
-class FakeLifeLose : public IMainFlowLifeLose {
+class FakeLifeLose : public IMainFlowLifeLose, public platform::Lifetime {
  public:
   explicit FakeLifeLose(Journal& j) : j(j) {}
   void StartLifeLose(LifeLoseRequestTypes req, std::function<void(LifeLoseResultTypes)> complete) override {
@@ -111,7 +112,7 @@ class FakeLifeLose : public IMainFlowLifeLose {
   Journal& j;
 };
 
-class FakeAds : public IMainFlowAds {
+class FakeAds : public IMainFlowAds, public platform::Lifetime {
  public:
   explicit FakeAds(Journal& j) : j(j) {}
   bool RestartAdIsReady() override { return ready; }

@@ -295,3 +295,19 @@ TEST(MainFlow, KilledOnTheFinishScreenLosesNothingAndPaysNothingTwice) {
   EXPECT_EQ(g.StoredCoins(), coinsBefore + 75 + 13);
   EXPECT_EQ(GlobalGameData::Level(), levelBefore + 2);
 }
+
+// The loop keeps its pieces as checked handles: one that goes away ends the loop with a log
+// line instead of a call through a dangling pointer.
+TEST(MainFlow, APieceThatGoesAwayEndsTheLoopInsteadOfCrashing) {
+  Game g;
+  g.ToPlaying();
+  auto screens = std::make_unique<FakeScreens>(g.j);
+  g.mc->SetScreens(screens.get());
+  screens.reset();
+  platform::Log::StartCapture();
+  g.level.End(MainFlowResults::Success);
+  g.Frames(5);
+  const auto lines = platform::Log::StopCapture();
+  EXPECT_NE(Joined(lines).find("the level or the screens are gone"), std::string::npos) << Joined(lines);
+  EXPECT_EQ(g.mc->State(), FlowState::Playing) << "the loop went no further";
+}

@@ -2,6 +2,9 @@
 // would - start screen, Play, the level won, the finish screen, the next level, pause,
 // restart - and a process killed on the finish screen that loses nothing and pays nothing twice.
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +12,8 @@
 #include <filesystem>
 
 #include "MainSceneTestSupport.h"
+#include "screens/LoadingScreens.h"
+#include "screens/RescueScreens.h"
 #include "app/Autoplay.h"
 #include "platform/PublisherBridge.h"
 #include "shop/DesktopAdverts.h"
@@ -77,6 +82,31 @@ TEST(MainFlowGame, TheSoundFollowsTheStoredSettings) {
     EXPECT_EQ(audio.MusicMuted(), !c.music) << "music " << c.music << " sounds " << c.sounds;
     EXPECT_EQ(click.Muted(), !c.sounds) << "music " << c.music << " sounds " << c.sounds;
   }
+}
+
+// Scene "main" holds each screen once: a screen built twice lies under its twin, takes taps
+// meant for it and answers a second time.
+TEST(MainFlowGame, SceneMainHoldsEachScreenOnce) {
+  GameRun g;
+  auto& w = g.app->world();
+  std::map<std::string, int> byType;
+  for (auto* s : w.FindAll<korvix::ui::BaseScreen>(true)) ++byType[s->TypeName()];
+  for (auto& [type, n] : byType) EXPECT_EQ(n, 1) << type;
+  struct Case {
+    const char* screen;
+    size_t count;
+  };
+  const Case cases[] = {
+      {"add time", w.FindAll<korvix::ui::AddTimeScreen>(true).size()},
+      {"bomb", w.FindAll<korvix::ui::BombScreen>(true).size()},
+      {"life lose", w.FindAll<korvix::ui::LifeLoseScreen>(true).size()},
+      {"life refill", w.FindAll<korvix::ui::LifeRefillScreen>(true).size()},
+      {"free coins", w.FindAll<korvix::ui::FreeCoinsScreen>(true).size()},
+      {"finish", w.FindAll<korvix::ui::FinishScreen>(true).size()},
+      {"start/pause", w.FindAll<korvix::ui::StartPauseScreen>(true).size()},
+      {"preloader", w.FindAll<korvix::ui::PreloaderScreen>(true).size()},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.count, 1u) << c.screen;
 }
 
 TEST(MainFlowGame, StartLevelWinNextLevelPauseRestart) {

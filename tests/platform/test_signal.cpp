@@ -49,6 +49,13 @@ Task AwaitAny(Signal<> a, Signal<int> b, double seconds, Seen* seen) {
 }
 
 // Presses of a button that may be pressed again: each round re-arms the signal.
+Task AwaitInTaskPhase(Signal<> s, Seen* seen, App* app) {
+  auto w = s.InTaskPhase();
+  co_await w;
+  seen->resumed = true;
+  seen->frame = app->FrameCount();
+}
+
 Task CountPresses(Signal<int> press, std::vector<int>* got) {
   while (true) {
     press.Rearm();
@@ -92,6 +99,30 @@ TEST(SignalTest, CompletionBeforeTheAwaitOrDuringItGoesOnAtOnce) {
   ASSERT_TRUE(b.resumed) << "the task goes on inside the callback, as callback code would";
   EXPECT_EQ(b.frame, t.app->FrameCount());
   EXPECT_EQ(b.value, 9);
+}
+
+TEST(SignalTest, AWaitInTheTaskPhaseGoesOnInALaterFrameOnly) {
+  TestApp t;
+  auto* o = t.world().CreateObject("o")->AddComponent<Owner>();
+  t.Frames(1);
+  Signal<> early;
+  early.Fire();
+  Seen a;
+  o->StartTask(AwaitInTaskPhase(early, &a, t.app.get()));
+  EXPECT_FALSE(a.resumed) << "even a signal that fired already waits for the next task phase";
+  const uint64_t started = t.app->FrameCount();
+  t.Frames(1);
+  EXPECT_TRUE(a.resumed);
+  EXPECT_EQ(a.frame, started + 1);
+
+  Signal<> late;
+  Seen b;
+  o->StartTask(AwaitInTaskPhase(late, &b, t.app.get()));
+  t.Frames(2);
+  late.Fire();
+  EXPECT_FALSE(b.resumed) << "never inside the call that fired it";
+  t.Frames(1);
+  EXPECT_TRUE(b.resumed);
 }
 
 TEST(SignalTest, TheFirstCompletionCountsUntilItIsRearmed) {

@@ -511,3 +511,39 @@ TEST(LevelCamera, FirstLevelGuidanceAndResizesNeverShowWhatLiesOutsideThePicture
     }
   }
 }
+
+// --- Work that cannot start, and answers that come too late -----------------------------------------
+
+TEST_F(LevelTest, AnInactiveControllerStillAnswersTheMainFlow) {
+  f.ctrl->gameObject()->SetActive(false);
+  bool inited = false, unloaded = false;
+  f.ctrl->Init(false, [&] { inited = true; });
+  EXPECT_TRUE(inited) << "answered at once instead of never";
+  EXPECT_TRUE(f.ctrl->LoadFailed());
+  f.ctrl->StartGame([this](Result r) { f.results.push_back(r); });
+  EXPECT_EQ(f.results, std::vector<Result>{Result::Next}) << "nothing to play: the flow goes on";
+  f.ctrl->UnloadUnUsed([&] { unloaded = true; });
+  EXPECT_TRUE(unloaded);
+}
+
+TEST_F(LevelTest, AnInactivePanelDoesNotHoldTheWinBack) {
+  f.Play();
+  f.rig.panel->gameObject()->SetActive(false);
+  bool shown = false;
+  f.rig.panel->ShowFinishAnim([&] { shown = true; });
+  EXPECT_TRUE(shown);
+}
+
+TEST_F(LevelTest, AnAdvertAnswerAfterTheControllerHasGoneChangesNothing) {
+  f.Play("standart", 1);
+  f.Seconds(1.0);
+  f.screens.addTime(AddTimeBtn::AdsBtn);
+  ASSERT_TRUE(f.ads.pending);
+  f.t.world().DestroyImmediate(f.ctrl->gameObject());
+  f.ctrl = nullptr;
+  f.ads.pending(AdResult::Watched);  // its offer flow is gone with the controller
+  f.t.Frames(2);
+  EXPECT_EQ(f.Timer(), 0);
+  EXPECT_EQ(GlobalGameData::BoosterHintCount(), 3);
+  EXPECT_TRUE(f.results.empty());
+}

@@ -219,3 +219,13 @@ TEST_F(LifeLoseTest, ARunStoppedByADisableDoesNotBlockTheNextOne) {
 }
 
 }  // namespace
+
+TEST_F(LifeLoseTest, AnInactiveManagerStillTakesTheLifeAndAnswers) {
+  GGD::SetLifeCount(3);
+  mgr->gameObject()->SetActive(false);
+  Start();
+  EXPECT_EQ(results, std::vector<Res>{Res::RestartLevel});
+  EXPECT_EQ(GGD::LifeCount(), 2);
+  EXPECT_TRUE(screens.calls.empty()) << "no dialog from an inactive manager";
+  EXPECT_FALSE(mgr->Running());
+}

@@ -79,7 +79,7 @@ TEST_F(LifeLossGame, TimeOutRescuedByAnAdvertThenGivenUpCostsOneLifeAndReplays) 
   ASSERT_TRUE(g.Until([&] { return Settled(addTime); }, 300));
   EXPECT_EQ(GlobalGameData::Timer(), 0);
   const int hints = GlobalGameData::BoosterHintCount();
-  g.TapButton(addTime->AdsBtn.Get());
+  g.TapButton(addTime->adBtn.Get());
   ASSERT_NE(DesktopAdCard::Current(), nullptr);
   EXPECT_FALSE(addTime->closeBtn->interactable);
   DesktopAdCard::Current()->Finish();

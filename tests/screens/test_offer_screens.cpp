@@ -41,15 +41,15 @@ TEST(OfferScreens, AddTimeOfferNamesTheLevelsRewardAndHidesTheAdvertWhenNoneIsRe
     auto* s = w.s.addTime;
     ASSERT_TRUE(s->IsShown());
     const bool ready = c.caption != nullptr;
-    EXPECT_EQ(Shown(s->AdsBtn.Get()), ready);
+    EXPECT_EQ(Shown(s->adBtn.Get()), ready);
     EXPECT_EQ(Shown(s->helpDescrText.Get()), ready);
     auto* closeRt = s->closeBtn->gameObject()->GetComponent<platform::RectTransform>();
     EXPECT_EQ(closeRt->anchoredPosition().x, ready ? s->closePosWithAd.x : 0.f) << "alone, Close sits in the middle";
     if (ready) {
       EXPECT_EQ(s->adsBtnText->text, c.caption);
       EXPECT_EQ(s->helpDescrText->text, c.help);
-      s->AdsBtn->Press();
-      s->AdsBtn->Press();
+      s->adBtn->Press();
+      s->adBtn->Press();
       EXPECT_EQ(got.size(), 2u) << "the advert button keeps reporting: a failed advert can be tried again";
     }
     s->closeBtn->Press();
@@ -149,17 +149,17 @@ TEST_F(OfferInLevel, TimeOutOfferLocksItsButtonsUnderTheAdvertAndAWatchedOneResu
   w->Settle();
   auto* s = w->s.addTime;
   ASSERT_TRUE(s->IsShown());
-  s->AdsBtn->Press();
+  s->adBtn->Press();
   w->Frames(1);
   ASSERT_NE(RescueWorld::Card(), nullptr);
-  EXPECT_FALSE(s->AdsBtn->interactable);
+  EXPECT_FALSE(s->adBtn->interactable);
   EXPECT_FALSE(s->closeBtn->interactable) << "no give-up under a running advert";
   RescueWorld::Card()->Close();  // closed early: no reward, the offer answers again
   w->Frames(2);
-  EXPECT_TRUE(Live(s->AdsBtn));
+  EXPECT_TRUE(Live(s->adBtn));
   EXPECT_TRUE(Live(s->closeBtn));
   EXPECT_EQ(f.Timer(), 0);
-  s->AdsBtn->Press();
+  s->adBtn->Press();
   w->Frames(1);
   RescueWorld::Card()->Finish();
   w->Settle();

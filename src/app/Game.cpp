@@ -95,6 +95,8 @@ int RunGame(int argc, char** argv, const DemoBuilders& demos) {
                                   services.Seed(), platform::FormatIso8601(services.clock().Now())));
 
   if (opt.contentServer) korvix::FileUtils::SetContentServer(*opt.contentServer);
+  // --level N: the game starts at level N (the bot picks its own first level below).
+  if (opt.level && !opt.autoplay) korvix::GlobalGameData::SetStartLevel(*opt.level);
   // Statistics report the level the player is on.
   korvix::TJ::inst().SetLevelSource([] { return korvix::GlobalGameData::Level(); });
   // Scene bundles become live scenes: the bundle reader knows the scene's components.

@@ -23,6 +23,7 @@ using store::kHour;
 using store::prefs;
 
 bool StoreStartUp::sInited = false;
+int32_t StoreStartUp::sStartLevel = 0;
 std::string StoreStartUp::sAppVersion = "1.0";
 platform::TaskHandle StoreStartUp::sInitTask;
 std::shared_ptr<int> StoreStartUp::sInitToken;
@@ -126,6 +127,13 @@ platform::Task StoreStartUp::initTask(std::function<void()> completeCallback, st
   SavedGame::getSavedData();
   LevelSession::SetLevelDifficulty(LevelSettings::GetLevel(LevelSession::Level()));
   SavedGame::getSavedData();
+  if (sStartLevel > 0 && sStartLevel != LevelSession::Level()) {
+    // A level saved as in progress belongs to the saved level, not to this one.
+    platform::Log::Info("[GlobalGameData::Init] starting at level " + std::to_string(sStartLevel) + " instead of " +
+                        std::to_string(LevelSession::Level()));
+    LevelSession::CurrentGameState = LevelSession::GameStates::Other;
+    LevelSession::SetLevel(sStartLevel);
+  }
 
   LivesClock::StartLivesClock();
   sInited = true;
@@ -159,6 +167,7 @@ void StoreStartUp::SetApplicationVersion(std::string version) { sAppVersion = st
 void StoreStartUp::ResetStartUp() {
   stopTasks();
   sInited = false;
+  sStartLevel = 0;
   sAppVersion = "1.0";
 }
 

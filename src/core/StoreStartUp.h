@@ -26,6 +26,9 @@ class StoreStartUp {
   // running).
   static void Init(std::function<void()> completeCallback);
   static bool IsInited() { return sInited; }
+  // A level to start this run at (the command line's --level), applied at the end of Init over
+  // the saved one; coins, lives and hints stay as saved. 0 = the saved level.
+  static void SetStartLevel(int32_t level) { sStartLevel = level; }
 
   static int32_t SessionsCount();
   // True until Init has stored an application version once.
@@ -42,6 +45,7 @@ class StoreStartUp {
   static void stopTasks();
 
   static bool sInited;
+  static int32_t sStartLevel;
   static std::string sAppVersion;
   static platform::TaskHandle sInitTask;
   static std::shared_ptr<int> sInitToken;

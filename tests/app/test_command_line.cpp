@@ -112,6 +112,15 @@ TEST(CommandLine, TheProgramRunsItsFramesAndWritesItsLogInTheSaveFolder) {
   EXPECT_TRUE(std::filesystem::exists(save / "prefs.db"));
 }
 
+TEST(CommandLine, TheGameStartsAtTheLevelAsked) {
+  testing_support::TempDir save;
+  std::string out;
+  EXPECT_EQ(RunProgram("--headless --frames 240 --level 5 --save-dir '" + save.path() + "'", &out), 0) << out;
+  const std::string log = testing_support::ReadFile(save / "output.log");
+  // The start screen names the level it offers.
+  EXPECT_NE(log.find("当前关卡:5"), std::string::npos) << log;
+}
+
 TEST(CommandLine, ASaveFolderThatCannotBeMadeIsReportedAndTheGameRunsOn) {
   testing_support::TempDir dir;
   testing_support::WriteFile(dir / "file", "x");

@@ -424,6 +424,38 @@ TEST_F(StoreTest, NewVersionDoesNotResumeTheLevelInProgress) {
   EXPECT_EQ(GlobalGameData::LevelDifficulty()->scene, "Garage");
 }
 
+// The command line's --level: this run starts at the given level, the saved counters stay and
+// the level saved in progress (another level's) is not resumed; the same level still is.
+TEST_F(StoreTest, AStartLevelReplacesTheSavedLevelButKeepsTheCounters) {
+  ASSERT_TRUE(run.InitStore());
+  GlobalGameData::SetLevel(3);
+  GlobalGameData::CurrentGameState = GameStates::InGame;
+  GlobalGameData::SetStarsScore(17);
+  GlobalGameData::SetCoinsCount(321);
+  GlobalGameData::SetBoosterHintCount(6);
+  GlobalGameData::SaveData();
+  struct Case {
+    int startLevel;
+    int level;
+    GameStates state;
+    int stars;
+  };
+  const Case cases[] = {{5, 5, GameStates::Other, 0}, {3, 3, GameStates::InGame, 17}, {0, 3, GameStates::InGame, 17}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.startLevel);
+    platform::StaticState::ResetAll();
+    GlobalGameData::SetStartLevel(c.startLevel);
+    ASSERT_TRUE(run.InitStore());
+    EXPECT_EQ(GlobalGameData::Level(), c.level);
+    ASSERT_TRUE(GlobalGameData::LevelDifficulty());
+    EXPECT_EQ(GlobalGameData::LevelDifficulty()->lvl, c.level);
+    EXPECT_EQ(GlobalGameData::CurrentGameState, c.state);
+    EXPECT_EQ(GlobalGameData::StarsScore(), c.stars);
+    EXPECT_EQ(GlobalGameData::CoinsCount(), 321);
+    EXPECT_EQ(GlobalGameData::BoosterHintCount(), 6);
+  }
+}
+
 TEST_F(StoreTest, SaveOperationsWriteTheirKeys) {
   GlobalGameData::SaveData();  // no record yet: nothing
   GlobalGameData::SaveImportant();

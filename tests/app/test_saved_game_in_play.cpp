@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "MainSceneTestSupport.h"
+#include "platform/TempDir.h"
 #include "screens/CurrencyPanels.h"
 #include "screens/UIManager.h"
 #include "util/AudioManager.h"
@@ -13,15 +14,12 @@
 using korvix::GlobalGameData;
 
 TEST(SavedGameInPlay, TheStartScreenOpensOnThePlayersLevelWithTheirCoinsAndSettings) {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const auto dir = std::filesystem::temp_directory_path() / (std::string("seekwell_savedgame_") + info->name());
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  testing_support::TempDir dir;
   std::filesystem::copy_file(std::filesystem::path(SEEKWELL_TEST_FIXTURES) / "core/saved_game/prefs.db", dir / "prefs.db");
   {
     // The run's clock stands years after the file was written: the three lives have become
     // the five of the cap.
-    mainscene_test::GameRun g(dir.string());
+    mainscene_test::GameRun g(dir.path());
     ASSERT_TRUE(g.Until([&] { return g.StartScreenLive(); })) << "start screen";
     EXPECT_EQ(GlobalGameData::Level(), 17);
     EXPECT_EQ(GlobalGameData::CoinsCount(), 1234);
@@ -42,6 +40,4 @@ TEST(SavedGameInPlay, TheStartScreenOpensOnThePlayersLevelWithTheirCoinsAndSetti
     EXPECT_FALSE(manager->Sources(korvix::AudioType::CLICK_BTN).front()->Muted());
     EXPECT_FALSE(GlobalGameData::VibroEnabled());
   }
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
 }

@@ -7,6 +7,7 @@
 
 #include "core/CoreTestEnv.h"
 #include "core/GlobalGameData.h"
+#include "platform/TempDir.h"
 
 namespace {
 
@@ -37,10 +38,10 @@ void ExpectThePlayersState(const std::string& when) {
 }  // namespace
 
 TEST(SavedGameFromAnEarlierBuild, LevelCoinsLivesHintsAndSettingsSurviveOpeningAndSaving) {
-  core_test::TempDir dir;
-  std::filesystem::copy_file(Fixture(), dir.path / "prefs.db");
+  testing_support::TempDir dir;
+  std::filesystem::copy_file(Fixture(), dir / "prefs.db");
   {
-    core_test::Run run(SEEKWELL_DATA_DIR, dir.path.string(), kOpened);
+    core_test::Run run(SEEKWELL_DATA_DIR, dir.path(), kOpened);
     ASSERT_TRUE(run.InitStore());
     run.app->Frames(2);  // the lives clock has read its due date
     ExpectThePlayersState("opened");
@@ -49,7 +50,7 @@ TEST(SavedGameFromAnEarlierBuild, LevelCoinsLivesHintsAndSettingsSurviveOpeningA
     GlobalGameData::SaveData();
   }
   {
-    core_test::Run run(SEEKWELL_DATA_DIR, dir.path.string(), kOpened + 5 * platform::kTicksPerSecond);
+    core_test::Run run(SEEKWELL_DATA_DIR, dir.path(), kOpened + 5 * platform::kTicksPerSecond);
     ASSERT_TRUE(run.InitStore());
     run.app->Frames(2);
     ExpectThePlayersState("opened again after a save");

@@ -38,8 +38,10 @@ class ComboScoreManager : public platform::ComponentT<ComboScoreManager> {
  public:
   static constexpr int32_t kPointsPerStep = 5;
 
-  void SetupDI(IComboIndicator* comboIndicator) { mComboIndicator = comboIndicator; }
-  IComboIndicator* Indicator() const { return mComboIndicator; }
+  // The indicator is a component of the scene; it is kept as a checked handle.
+  template <class T>
+  void SetupDI(T* comboIndicator) { mComboIndicator = platform::MakeHandle(comboIndicator); }
+  IComboIndicator* Indicator() const { return mComboIndicator.Get(); }
 
   void StartGame();
   void Continue();
@@ -52,8 +54,8 @@ class ComboScoreManager : public platform::ComponentT<ComboScoreManager> {
 
  private:
   // Not owned; the indicator lives in the same scene as the manager. Without one (a level
-  // assembled without the combo display) every find scores 5.
-  IComboIndicator* mComboIndicator = nullptr;
+  // assembled without the combo display, or once it has gone) every find scores 5.
+  platform::Handle<IComboIndicator> mComboIndicator;
 };
 
 class ComboIndicator : public platform::ComponentT<ComboIndicator>, public IComboIndicator {

@@ -6,6 +6,11 @@
 // items panel, gives hints, follows the bomb countdown, offers the rescues after a time-out
 // or an explosion, and reports a FinishResults value exactly once per StartGame.
 //
+// Its work is split by job: HOGamePlayController.cpp (set-up, loading, play and the timer,
+// focus saving, unloading), LevelFinds.cpp (finds, flights, wrong taps, the bomb), LevelHints.cpp,
+// LevelGuidance.cpp (the first level's camera guidance) and LevelFinish.cpp (pause, the rescue
+// offers, the win, the one report).
+//
 // Soundness rules kept here (each tested):
 //  - pause only while playing; a level start and every finish clear GlobalGameData::Pause;
 //  - one hint at a time, and a booster is spent only when the hint is shown; a hint stopped
@@ -92,10 +97,14 @@ class HOGamePlayController : public platform::ComponentT<HOGamePlayController>, 
   platform::Handle<ui::ItemsContainer> itemsContainer;
 
   // --- Wiring (RootDI) ---
-  void SetupDI(ITutorialManager* tutorManager) { mTutorManager = tutorManager; }
+  // The lessons and the guide are kept as checked handles (they are components of the scene):
+  // one that goes away reads as absent, also in the guidance's delayed tween callbacks.
+  template <class T>
+  void SetupDI(T* tutorManager) { mTutorManager = platform::MakeHandle(tutorManager); }
   void SetScreens(ILevelScreens* screens) { mScreens = screens; }
   void SetAds(ILevelAds* ads) { mAds = ads; }
-  void SetGuide(IFirstLevelGuide* guide) { mGuide = guide; }
+  template <class T>
+  void SetGuide(T* guide) { mGuide = platform::MakeHandle(guide); }
   void SetSceneSource(SceneSource source) { mSceneSource = std::move(source); }
   // Ties the pause and hint buttons' clicks to the controller (done when it wakes up; call
   // again after changing the references).
@@ -134,6 +143,14 @@ class HOGamePlayController : public platform::ComponentT<HOGamePlayController>, 
   // Each level (each Init) gets a serial; callbacks from screens and adverts carry the
   // serial they were made for and are dropped when it no longer matches.
   using Serial = uint64_t;
+
+  static constexpr const char* kInitTask = "init";
+  static constexpr const char* kStartTask = "startGameCoroutine";
+  static constexpr const char* kTimerTask = "timerProcess";
+  static constexpr const char* kIdleTask = "playerStupidCheck";
+  static constexpr const char* kHintTask = "HintProcess";
+  static constexpr const char* kUnloadTask = "unloadUnused";
+  static constexpr const char* kWinTask = "winAfterZoomOut";
 
   platform::Task initTask(bool needRestore, std::function<void()> completeCallback, Serial serial);
   platform::Task startGameCoroutine(Serial serial);
@@ -201,10 +218,10 @@ class HOGamePlayController : public platform::ComponentT<HOGamePlayController>, 
   std::vector<std::shared_ptr<Find>> mFinds;  // finds whose flights are running
   std::vector<platform::Sequence> mFindSeqsList;
   std::vector<platform::Tween> mGuideTweens;
-  ITutorialManager* mTutorManager = nullptr;
+  platform::Handle<ITutorialManager> mTutorManager;
   ILevelScreens* mScreens = nullptr;
   ILevelAds* mAds = nullptr;
-  IFirstLevelGuide* mGuide = nullptr;
+  platform::Handle<IFirstLevelGuide> mGuide;
   SceneSource mSceneSource;
   bool mFocusHooked = false;
 };

@@ -139,3 +139,15 @@ TEST(StarsScoreText, FollowsTheStoreAndLetsGoWhenDestroyed) {
 }
 
 }  // namespace
+
+TEST_F(ComboTest, AnIndicatorThatHasGoneLeavesPlainPointsAndNoDanglingCall) {
+  EXPECT_EQ(mgr->CorrectMatch(), 5);
+  t.world().DestroyImmediate(ind->gameObject());
+  ind = nullptr;
+  EXPECT_EQ(mgr->Indicator(), nullptr);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(mgr->CorrectMatch(), ComboScoreManager::kPointsPerStep);
+  mgr->FailedMatch();
+  mgr->PauseGame();
+  mgr->Continue();
+  mgr->StopGame();
+}

@@ -40,9 +40,17 @@ bool HasParentSegment(const std::string& p) {
   return false;
 }
 
+class AbandonedWorkers;
+AbandonedWorkers& Abandoned();
+
 void CurlGlobalInit() {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [] {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    // Made after the TLS library registered its clean-up at exit, so that the workers left
+    // running are joined before that clean-up runs.
+    Abandoned();
+  });
 }
 
 // Host of a URL as libcurl parses it; nullopt when the URL does not parse.
@@ -167,38 +175,125 @@ ParsedLocation ParseLocation(const std::string& location) {
 }
 
 struct WebRequest::Shared {
+  // Set once the result is final; from then on nothing writes it again.
   std::atomic<bool> done{false};
   std::atomic<bool> abort{false};
-  WebResult result;
-  size_t maxBody = 0;
-  bool tooLarge = false;
+  // Set by the worker as the last thing it does: its thread can be joined without waiting.
+  std::atomic<bool> workerEnded{false};
+  WebResult result;  // written once under `mutex`, before `done`; read after `done`
+
+  // The first outcome counts: an abort's, or the worker's. A later one is dropped.
+  void Finish(WebResult r) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (finished) return;
+    result = std::move(r);
+    finished = true;
+    done.store(true, std::memory_order_release);
+  }
+  // Tells the worker to stop and wakes it if it is waiting for the network.
+  void Stop() {
+    abort.store(true);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (multi) curl_multi_wakeup(multi);
+  }
+  // The worker's transfer while it runs (null before and after), so that Stop can wake it.
+  void SetMulti(CURLM* m) {
+    std::lock_guard<std::mutex> lock(mutex);
+    multi = m;
+  }
+
+ private:
+  std::mutex mutex;
+  bool finished = false;
+  CURLM* multi = nullptr;
 };
 
 namespace {
 
+// What the worker fills in during a transfer; the main thread never sees it.
+struct Transfer {
+  WebResult result;
+  size_t maxBody = 0;
+  bool tooLarge = false;
+  const std::atomic<bool>* abort = nullptr;
+};
+
 size_t OnWrite(char* data, size_t size, size_t n, void* user) {
-  auto* sh = static_cast<WebRequest::Shared*>(user);
+  auto* tr = static_cast<Transfer*>(user);
   size_t bytes = size * n;
-  if (sh->result.body.size() + bytes > sh->maxBody) {
-    sh->tooLarge = true;
+  if (tr->result.body.size() + bytes > tr->maxBody) {
+    tr->tooLarge = true;
     return 0;  // makes libcurl fail the transfer
   }
-  sh->result.body.insert(sh->result.body.end(), data, data + bytes);
+  tr->result.body.insert(tr->result.body.end(), data, data + bytes);
   return bytes;
 }
 
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  auto* sh = static_cast<WebRequest::Shared*>(user);
-  return sh->abort.load(std::memory_order_relaxed) ? 1 : 0;
+  auto* tr = static_cast<Transfer*>(user);
+  return tr->abort->load(std::memory_order_relaxed) ? 1 : 0;
 }
 
+WebResult Aborted() {
+  WebResult r;
+  r.networkError = true;
+  r.error = "aborted";
+  return r;
+}
+
+// Worker threads of requests that were destroyed before their transfer ended. They have been
+// told to stop and end within milliseconds; each is joined once it has ended (when the next
+// one comes), and any left at exit are joined then, so no thread outlives the process's
+// libraries.
+class AbandonedWorkers {
+ public:
+  void Adopt(std::thread t, std::shared_ptr<WebRequest::Shared> sh) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    std::erase_if(mList, [](Entry& e) {
+      if (!e.shared->workerEnded.load()) return false;
+      e.thread.join();
+      return true;
+    });
+    mList.push_back({std::move(t), std::move(sh)});
+  }
+  ~AbandonedWorkers() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    for (auto& e : mList) {
+      e.shared->Stop();
+      if (e.thread.joinable()) e.thread.join();
+    }
+  }
+
+ private:
+  struct Entry {
+    std::thread thread;
+    std::shared_ptr<WebRequest::Shared> shared;
+  };
+  std::mutex mMutex;
+  std::vector<Entry> mList;
+};
+
+AbandonedWorkers& Abandoned() {
+  static AbandonedWorkers workers;
+  return workers;
+}
+
+// Runs the transfer on a multi handle so that an abort wakes the wait for the network at
+// once (an easy transfer notices an abort only in its progress callback, up to a second
+// later when the server is silent).
 void RunTransfer(std::shared_ptr<WebRequest::Shared> sh, std::string url, WebOptions opt, bool loopback) {
-  WebResult& r = sh->result;
+  Transfer tr;
+  tr.maxBody = opt.maxBodyBytes;
+  tr.abort = &sh->abort;
+  WebResult& r = tr.result;
   CURL* curl = curl_easy_init();
-  if (!curl) {
+  CURLM* multi = curl ? curl_multi_init() : nullptr;
+  if (!curl || !multi) {
+    if (curl) curl_easy_cleanup(curl);
     r.networkError = true;
     r.error = "cannot start a web transfer";
-    sh->done.store(true, std::memory_order_release);
+    sh->Finish(std::move(r));
+    sh->workerEnded.store(true);
     return;
   }
   char errbuf[CURL_ERROR_SIZE] = {0};
@@ -219,19 +314,60 @@ void RunTransfer(std::shared_ptr<WebRequest::Shared> sh, std::string url, WebOpt
   if (loopback) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
   if (opt.method == WebMethod::Head) curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnWrite);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, sh.get());
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &tr);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, sh.get());
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &tr);
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
 
-  CURLcode rc = curl_easy_perform(curl);
+  CURLcode rc = CURLE_OK;
+  std::string multiError;
+  if (curl_multi_add_handle(multi, curl) != CURLM_OK) {
+    rc = CURLE_FAILED_INIT;
+    multiError = "cannot start a web transfer";
+  } else {
+    sh->SetMulti(multi);
+    bool ended = false;
+    while (!ended) {
+      if (sh->abort.load()) {
+        rc = CURLE_ABORTED_BY_CALLBACK;
+        break;
+      }
+      int running = 0;
+      CURLMcode mc = curl_multi_perform(multi, &running);
+      if (mc == CURLM_OK) {
+        int left = 0;
+        while (CURLMsg* m = curl_multi_info_read(multi, &left))
+          if (m->msg == CURLMSG_DONE) {
+            rc = m->data.result;
+            ended = true;
+          }
+        if (ended) break;
+        if (running == 0) {
+          rc = CURLE_FAILED_INIT;
+          multiError = "the transfer ended without a result";
+          break;
+        }
+        // Waits for the network, libcurl's next time-out or a wake-up from Stop.
+        mc = curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+      }
+      if (mc != CURLM_OK) {
+        rc = CURLE_FAILED_INIT;
+        multiError = curl_multi_strerror(mc);
+        break;
+      }
+    }
+    sh->SetMulti(nullptr);
+  }
+
   if (rc != CURLE_OK) {
     r.networkError = true;
     r.body.clear();
-    if (sh->tooLarge)
-      r.error = "body larger than " + std::to_string(sh->maxBody) + " bytes";
+    if (tr.tooLarge)
+      r.error = "body larger than " + std::to_string(tr.maxBody) + " bytes";
     else if (rc == CURLE_ABORTED_BY_CALLBACK)
       r.error = "aborted";
+    else if (!multiError.empty())
+      r.error = multiError;
     else
       r.error = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
   } else {
@@ -243,8 +379,11 @@ void RunTransfer(std::shared_ptr<WebRequest::Shared> sh, std::string url, WebOpt
       r.error = "HTTP/1.1 " + std::to_string(code);
     }
   }
+  curl_multi_remove_handle(multi, curl);
   curl_easy_cleanup(curl);
-  sh->done.store(true, std::memory_order_release);
+  curl_multi_cleanup(multi);
+  sh->Finish(std::move(r));
+  sh->workerEnded.store(true);
 }
 
 }  // namespace
@@ -254,29 +393,32 @@ WebRequest::WebRequest(std::string url) : mUrl(std::move(url)), mShared(std::mak
 std::unique_ptr<WebRequest> WebRequest::Fetch(const std::string& location, WebOptions options) {
   std::unique_ptr<WebRequest> req(new WebRequest(location));
   Shared& sh = *req->mShared;
-  sh.maxBody = options.maxBodyBytes;
   ParsedLocation loc = ParseLocation(location);
   switch (loc.kind) {
-    case ParsedLocation::Kind::Invalid:
-      sh.result.networkError = true;
-      sh.result.error = loc.error;
-      sh.done.store(true);
+    case ParsedLocation::Kind::Invalid: {
+      WebResult r;
+      r.networkError = true;
+      r.error = loc.error;
+      sh.Finish(std::move(r));
       break;
+    }
     case ParsedLocation::Kind::PackageFile:
-    case ParsedLocation::Kind::LocalFile:
-      sh.result = ReadLocalFile(loc.path, options.maxBodyBytes);
-      if (options.method == WebMethod::Head) sh.result.body.clear();
-      sh.done.store(true);
+    case ParsedLocation::Kind::LocalFile: {
+      WebResult r = ReadLocalFile(loc.path, options.maxBodyBytes);
+      if (options.method == WebMethod::Head) r.body.clear();
+      sh.Finish(std::move(r));
       break;
+    }
     case ParsedLocation::Kind::Web: {
       CurlGlobalInit();
       auto host = UrlHost(loc.path).value_or("");
       try {
         req->mWorker = std::thread(RunTransfer, req->mShared, loc.path, options, IsLoopbackHost(host));
       } catch (const std::exception& e) {
-        sh.result.networkError = true;
-        sh.result.error = std::string("cannot start a transfer thread: ") + e.what();
-        sh.done.store(true);
+        WebResult r;
+        r.networkError = true;
+        r.error = std::string("cannot start a transfer thread: ") + e.what();
+        sh.Finish(std::move(r));
       }
       break;
     }
@@ -285,21 +427,32 @@ std::unique_ptr<WebRequest> WebRequest::Fetch(const std::string& location, WebOp
 }
 
 WebRequest::~WebRequest() {
-  if (mWorker.joinable()) {
-    mShared->abort.store(true);
-    mWorker.join();
-  }
+  if (!mWorker.joinable()) return;
+  Abort();
+  Abandoned().Adopt(std::move(mWorker), mShared);
 }
 
 bool WebRequest::IsDone() const { return mShared->done.load(std::memory_order_acquire); }
 
-const WebResult& WebRequest::Result() const { return mShared->result; }
+const WebResult& WebRequest::Result() const {
+  static const WebResult kPending = [] {
+    WebResult r;
+    r.networkError = true;
+    r.error = "not finished yet";
+    return r;
+  }();
+  return IsDone() ? mShared->result : kPending;
+}
 
 std::vector<uint8_t> WebRequest::TakeBody() {
   if (!IsDone()) return {};
   return std::move(mShared->result.body);
 }
 
-void WebRequest::Abort() { mShared->abort.store(true); }
+void WebRequest::Abort() {
+  if (IsDone()) return;
+  mShared->Stop();
+  mShared->Finish(Aborted());
+}
 
 }  // namespace platform

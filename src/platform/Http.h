@@ -10,11 +10,16 @@
 //                                               hosts only (127.0.0.0/8, localhost, [::1]).
 // Anything else fails at once as a network error.
 //
-// Local reads complete before Fetch returns. Web transfers run on a worker thread owned by the
-// request (libcurl, bounded by a time-out); the main thread polls IsDone() once a frame, for
-// example with `co_await Until([&] { return req->IsDone(); })`. Destroying a request aborts
-// its transfer and waits for the worker to notice (libcurl checks about every few ms while
-// connecting or receiving), so a task that is stopped never leaves a thread behind.
+// Local reads complete before Fetch returns. Web transfers run on a worker thread started by
+// the request (libcurl, bounded by a time-out); the main thread polls IsDone() once a frame,
+// for example with `co_await Until([&] { return req->IsDone(); })`. The result is handed over
+// once, when the request is done: reading it earlier gives a "not finished yet" failure, never
+// a half-written transfer.
+//
+// Aborting or destroying a request returns at once: the request reads as done with the network
+// error "aborted", and its worker, woken from any wait for the network, finishes on its own
+// within milliseconds; whatever it received is dropped. Workers still running at exit are
+// joined then, so a task that is stopped never leaves a thread behind.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -66,11 +71,12 @@ class WebRequest {
 
   const std::string& Url() const { return mUrl; }
   bool IsDone() const;
-  // The outcome; only meaningful once IsDone() is true.
+  // The outcome once IsDone() is true; before that a network error "not finished yet".
   const WebResult& Result() const;
   // Moves the body out of a finished request (empty before it is done).
   std::vector<uint8_t> TakeBody();
-  // Stops a web transfer; the request then completes as a network error "aborted".
+  // Stops a web transfer and returns at once: the request is done, as a network error
+  // "aborted". Does nothing to a request that is already done.
   void Abort();
 
   struct Shared;  // state shared with the worker thread (internal)

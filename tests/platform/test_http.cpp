@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "content/ContentTestSupport.h"
@@ -172,6 +173,71 @@ TEST(Http, TimeOutAndAbortEndAHangingTransfer) {
     EXPECT_FALSE(hanging->IsDone());
   }
   EXPECT_LT(std::chrono::steady_clock::now() - t1, std::chrono::seconds(3));
+}
+
+namespace {
+// Threads of this process right now.
+int ThreadCount() {
+  int n = 0;
+  for (auto& e : std::filesystem::directory_iterator("/proc/self/task")) n += e.is_directory() ? 1 : 0;
+  return n;
+}
+// Waits (real time) until the server has read `count` requests.
+bool WaitRequests(const TestHttpServer& server, int count) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (server.RequestCount() < count) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+}  // namespace
+
+TEST(Http, AResultReadBeforeTheEndIsAFailureNotAHalfTransfer) {
+  TestHttpServer server([](const std::string&, const std::string&) { return HttpAnswer{200, "", true}; });
+  auto r = WebRequest::Fetch(server.Origin() + "/slow");
+  ASSERT_FALSE(r->IsDone());
+  EXPECT_FALSE(r->Result().Ok());
+  EXPECT_TRUE(r->Result().networkError);
+  EXPECT_EQ(r->Result().error, "not finished yet");
+  EXPECT_TRUE(r->Result().body.empty());
+  EXPECT_TRUE(r->TakeBody().empty());
+}
+
+TEST(Http, AbortingAgainstASilentServerReturnsAtOnceAndTheWorkerEndsOnItsOwn) {
+  // The server reads each request and never answers: the worker sits waiting for the network.
+  TestHttpServer server([](const std::string&, const std::string&) { return HttpAnswer{200, "", true}; });
+  const int threadsBefore = ThreadCount();
+  const auto kAtOnce = std::chrono::milliseconds(50);  // waiting for the worker took 150-900 ms
+  int served = 0;
+  for (int round = 0; round < 3; ++round) {
+    // Abort(): the request is done at once, as aborted.
+    auto aborted = WebRequest::Fetch(server.Origin() + "/slow");
+    ASSERT_TRUE(WaitRequests(server, ++served));
+    auto t0 = std::chrono::steady_clock::now();
+    aborted->Abort();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, kAtOnce);
+    EXPECT_TRUE(aborted->IsDone());
+    EXPECT_TRUE(aborted->Result().networkError);
+    EXPECT_EQ(aborted->Result().error, "aborted");
+    aborted->Abort();  // a second abort changes nothing
+
+    // Destroying a request mid-transfer (a task that is stopped) does not wait for its worker.
+    auto dropped = WebRequest::Fetch(server.Origin() + "/slow");
+    ASSERT_TRUE(WaitRequests(server, ++served));
+    t0 = std::chrono::steady_clock::now();
+    dropped.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, kAtOnce);
+
+    t0 = std::chrono::steady_clock::now();
+    aborted.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, kAtOnce);
+  }
+  // Every worker has ended by itself, although the server still holds the connections open.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (ThreadCount() > threadsBefore && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_LE(ThreadCount(), threadsBefore);
 }
 
 TEST(WebStorage, AtomicWriteReplacesOrKeepsTheOldFile) {

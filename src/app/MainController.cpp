@@ -133,7 +133,14 @@ void MainController::onFocus(bool gained) {
     IncrementSession();
   } else {
     lastUnfocusTime = Now();
+    foldJournalBack();
   }
+}
+
+void MainController::foldJournalBack() {
+  // Saves during play only append to the preferences' journal; folding it back into the file
+  // takes milliseconds, so it happens here, when nobody is playing.
+  if (auto* s = platform::Services::Get()) s->prefs().Checkpoint();
 }
 
 void MainController::SaveOnFocusLoss() const {
@@ -147,6 +154,7 @@ void MainController::SaveOnFocusLoss() const {
 void MainController::onQuit() {
   platform::Log::Info("[MainController] application quit: saving");
   SaveOnFocusLoss();
+  foldJournalBack();
 }
 
 bool MainController::wired() const {
@@ -200,6 +208,7 @@ platform::Task MainController::mainLoop() {
       platform::Log::Info("StartPauseScreenShow");
       StartTask(huTuiLater(mScreens), "hutui");
       mScreens->StartScreenShow(playClicked.Callback());
+      foldJournalBack();
     } else {
       playClicked.Fire();
     }

@@ -87,6 +87,9 @@ class MainController : public platform::ComponentT<MainController> {
   IMainFlowLifeLose& lifeLoseFlow() const;
   void onFocus(bool gained);
   void onQuit();
+  // Folds the preferences' journal back into the file at a quiet moment (start screen, focus
+  // loss, quit): never during play.
+  static void foldJournalBack();
   platform::Ticks Now() const;
 
   platform::Handle<IMainFlowLevel> gamePlayController;

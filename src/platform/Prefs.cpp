@@ -24,9 +24,11 @@ namespace {
 
 using Value = std::variant<int32_t, float, std::string>;
 
-// The WAL is folded back into the database at Save() once it holds this much; SQLite's own
-// automatic checkpoint is off because it can stall a commit in the middle of play.
-constexpr int64_t kCheckpointBytes = 1 << 20;
+// SQLite's automatic checkpoint is off: folding the WAL back into the database can stall a
+// commit for milliseconds, so the game calls Checkpoint() at quiet moments instead. Should none
+// come for a very long time, a Save() that finds the WAL beyond this folds it back all the same,
+// so that it never grows without bound.
+constexpr int64_t kWalLimitBytes = 8 << 20;
 // How long a commit waits for a lock held by another process (a person's sqlite3 shell).
 constexpr int kBusyTimeoutMs = 100;
 
@@ -360,10 +362,26 @@ struct Prefs::Impl {
     dirtyAll = false;
     if (lastSaveFailed) Log::Info(fmt::format("[Prefs] saved {} again", path));
     lastSaveFailed = false;
-    if (walPages * pageSize > kCheckpointBytes) {
-      sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-      walPages = 0;
+    if (walPages * pageSize > kWalLimitBytes) {
+      Log::Info(fmt::format("[Prefs] the journal of {} passed {} bytes without a quiet moment; folding it back now",
+                            path, kWalLimitBytes));
+      Checkpoint();
     }
+    return true;
+  }
+
+  bool Checkpoint() {
+    if (memoryOnly || !db) return true;
+    if (walPages == 0) return true;
+    const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      // Another process (a person's sqlite3 shell) may hold the database: the next quiet
+      // moment tries again, and nothing committed is at risk.
+      Log::Warn(fmt::format("[Prefs] cannot fold the journal of {} back ({}); tried again later", path,
+                            sqlite3_errmsg(db)));
+      return false;
+    }
+    walPages = 0;
     return true;
   }
 
@@ -382,6 +400,8 @@ Prefs::Prefs(const std::string& dir) : mImpl(std::make_unique<Impl>(dir)) {}
 Prefs::~Prefs() {
   if (mImpl->Pending()) mImpl->Save();
 }
+
+bool Prefs::Checkpoint() { return mImpl->Checkpoint(); }
 
 int32_t Prefs::GetInt(const std::string& key, int32_t def) const {
   auto it = mImpl->values.find(key);

@@ -5,7 +5,8 @@
 //
 // Reads and writes go to an in-memory copy; Save() commits every change since the last save
 // in one transaction (WAL journal, synchronous=NORMAL: a killed process keeps every committed
-// transaction). A process killed at any instant keeps everything up to the last Save().
+// transaction). A process killed at any instant keeps everything up to the last Save(). The
+// journal is folded back into the file by Checkpoint(), at moments the game chooses.
 // Destroying the object saves what is still pending, like a normal quit.
 //
 // A corrupt or unreadable file (not a database, a damaged one, a table of another shape, a
@@ -42,6 +43,11 @@ class Prefs {
   // Commits all changes. Returns false (and logs) when the disk write failed; the changes stay
   // pending and are tried again at the next Save(). Memory-only prefs always succeed.
   bool Save();
+  // Folds the committed journal back into the database file. Save() never does this in the
+  // normal course (it can take milliseconds), so the game calls it at quiet moments: when the
+  // start screen shows, when the window loses the focus, at quit. Returns false (logged) when
+  // the database was busy; committed changes are safe either way.
+  bool Checkpoint();
   // True while there are changes that no Save() has committed yet.
   bool HasPendingChanges() const;
   // Number of keys held.

@@ -210,6 +210,32 @@ TEST(MainFlowGame, KilledOnTheFinishScreenThenRestarted) {
   EXPECT_EQ(GlobalGameData::Level(), wonLevel + 2);
 }
 
+// Saves during play only append to the preferences' journal; it is folded back into the file
+// when the start screen shows and when the window loses the focus, never in the middle of play.
+TEST(MainFlowGame, ThePreferencesJournalIsFoldedBackAtQuietMomentsOnly) {
+  SaveFolder dir;
+  GameRun g(dir.path.string());
+  const auto wal = [&] {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(dir.path / "prefs.db-wal", ec);
+    return ec ? 0u : size;
+  };
+  PlayFromStartScreen(g);
+  EXPECT_GT(wal(), 0u) << "the start of play was saved into the journal";
+  ASSERT_TRUE(g.WinLevel());
+  const auto afterWin = wal();
+  EXPECT_GT(afterWin, 0u);
+  CloseFinishScreen(g);
+  EXPECT_EQ(wal(), 0u) << "folded back when the start screen showed";
+
+  PlayFromStartScreen(g);
+  g.Frames(30);
+  ASSERT_GT(wal(), 0u);
+  g.app->OnApplicationFocus.Invoke(false);
+  EXPECT_EQ(wal(), 0u) << "folded back on the focus loss";
+  g.app->OnApplicationFocus.Invoke(true);
+}
+
 // The bot through the main loop: it presses Play, plays, closes the finish screen and reports
 // one line per level; the levels advance as a player's would.
 TEST(MainFlowGame, AutoplayRunsThroughTheMainLoop) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -281,16 +282,41 @@ TEST(Prefs, AFolderThatCannotBeMadeKeepsPrefsInMemoryAndSaveSaysSo) {
   EXPECT_TRUE(p.HasPendingChanges());
 }
 
-TEST(Prefs, TheJournalIsFoldedBackOnceItGrowsLarge) {
+TEST(Prefs, SavesNeverFoldTheJournalBackButQuietMomentsAndItsBoundDo) {
   TempDir dir;
   Prefs p(dir.path());
-  for (int i = 0; i < 6; ++i) {
+  int round = 0;
+  auto saveRound = [&] {
     // Different bytes each round: SQLite skips rewriting pages whose content is unchanged.
-    p.SetString("blob" + std::to_string(i % 2), std::string(300 * 1024, static_cast<char>('a' + i)));
-    ASSERT_TRUE(p.Save());
+    p.SetString("blob" + std::to_string(round % 2), std::string(300 * 1024, static_cast<char>('a' + round % 26)));
+    ++round;
+    return p.Save();
+  };
+  auto wal = [&] { return fs::exists(dir / "prefs.db-wal") ? fs::file_size(dir / "prefs.db-wal") : 0u; };
+
+  // Saves in play: six commits of 300 KiB stay in the journal (folding it back would stall one).
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(saveRound());
+  EXPECT_GT(wal(), 1536u * 1024u);
+
+  // A quiet moment empties it, and everything committed is in the file.
+  EXPECT_TRUE(p.Checkpoint());
+  EXPECT_EQ(wal(), 0u);
+  EXPECT_TRUE(p.Checkpoint());  // nothing to fold: fine
+  {
+    Prefs other(dir.path());
+    EXPECT_EQ(other.GetString("blob1"), std::string(300 * 1024, 'f'));
   }
-  // Without checkpoints six commits of 300 KiB would leave well over 1.5 MiB of journal.
-  EXPECT_LT(fs::file_size(dir / "prefs.db-wal"), 1536u * 1024u);
+
+  // Without any quiet moment the journal still stays bounded (a few MiB, never the sum of
+  // every commit: 40 rounds are 12 MiB).
+  uintmax_t largest = 0;
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_TRUE(saveRound());
+    largest = std::max(largest, wal());
+  }
+  EXPECT_GT(largest, 4u << 20);
+  EXPECT_LT(largest, 9u << 20);
+  EXPECT_LT(wal(), 9u << 20);
 }
 
 // A child process commits rounds of values and reports each finished Save() through a pipe;

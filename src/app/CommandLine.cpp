@@ -3,6 +3,7 @@
 #include <cctype>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -54,6 +55,8 @@ std::string CommandLineUsage() {
          "  --demo-scene NAME   play the shipped crime scene NAME (kitchen, office, ...)\n"
          "  --demo-rescue NAME  one rescue screen: addtime, bomb, lifelose, refill-lives, refill-hints, freecoins\n"
          "  --autoplay [N]      let the bot play N levels (default 1), one JSON line each on stdout\n"
+         "                      (--demo, --demo-ui, --demo-scene, --demo-rescue and --autoplay are modes:\n"
+         "                      one at a time)\n"
          "  --ads MODE          desktop adverts: normal (a card to watch or close), never-ready, fail\n"
          "  --help              show this text\n";
 }
@@ -66,6 +69,12 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const s
     r.ok = false;
     r.error = std::move(message);
     return r;
+  };
+
+  // The modes given, in the order given: at most one may be (each builds its own world).
+  std::vector<std::string> modes;
+  auto mode = [&modes](const std::string& name) {
+    if (std::find(modes.begin(), modes.end(), name) == modes.end()) modes.push_back(name);
   };
 
   for (size_t i = 0; i < args.size(); ++i) {
@@ -99,11 +108,14 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const s
       if (!flag(o.fullscreen)) return fail(fmt::format("option {} takes no value", name));
     } else if (name == "--demo") {
       if (!flag(o.demo)) return fail(fmt::format("option {} takes no value", name));
+      mode(name);
     } else if (name == "--demo-ui") {
       if (!flag(o.demoUi)) return fail(fmt::format("option {} takes no value", name));
+      mode(name);
     } else if (name == "--autoplay") {
       // An optional number of levels: "--autoplay", "--autoplay 5" or "--autoplay=5".
       o.autoplay = true;
+      mode(name);
       if (inlineValue || (i + 1 < args.size() && !args[i + 1].empty() &&
                           std::isdigit(static_cast<unsigned char>(args[i + 1][0])))) {
         auto v = value();
@@ -115,10 +127,12 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const s
       auto v = value();
       if (!v || v->empty()) return fail(fmt::format("option {} needs a scene name", name));
       o.demoScene = *v;
+      mode(name);
     } else if (name == "--demo-rescue") {
       auto v = value();
       if (!v || v->empty()) return fail(fmt::format("option {} needs a screen name", name));
       o.demoRescue = *v;
+      mode(name);
     } else if (name == "--data" || name == "--save-dir" || name == "--screenshot") {
       auto v = value();
       if (!v || v->empty()) return fail(fmt::format("option {} needs a non-empty value", name));
@@ -169,6 +183,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const s
       return fail(fmt::format("unexpected argument '{}'", args[i]));
     }
   }
+  if (modes.size() > 1)
+    return fail(fmt::format("{} and {} are different modes; give one of them", modes[0], modes[1]));
   r.ok = true;
   return r;
 }

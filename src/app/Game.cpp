@@ -30,7 +30,8 @@ namespace {
 // it is closed).
 constexpr int kDefaultScriptedFrames = 120;
 
-// SDL unless --headless; without any window to be had the game still runs, headless.
+// SDL unless --headless. Without a window to be had (no display) there is no backend: the game
+// says so and stops, rather than running unseen.
 std::unique_ptr<platform::Backend> MakeBackend(const CommandLineOptions& opt) {
   const int width = opt.windowWidth > 0 ? opt.windowWidth : 1280;
   const int height = opt.windowHeight > 0 ? opt.windowHeight : 720;
@@ -48,7 +49,12 @@ std::unique_ptr<platform::Backend> MakeBackend(const CommandLineOptions& opt) {
     try {
       return std::make_unique<platform::sdl::SdlBackend>(o);
     } catch (const std::exception& e) {
-      platform::Log::Error(std::string("[Seekwell] no window (") + e.what() + "): running headless");
+      platform::Log::Error(std::string("[Seekwell] no window (") + e.what() + ")");
+      std::fprintf(stderr,
+                   "seekwell: the game needs a display to open its window on (%s);\n"
+                   "run it with --headless to play without a window\n",
+                   e.what());
+      return nullptr;
     }
   }
   return std::make_unique<platform::HeadlessBackend>(1.0 / 60.0, width, height);
@@ -105,7 +111,12 @@ int RunGame(int argc, char** argv, const DemoBuilders& demos) {
   // The bot plays headless; its reports are the only thing written to standard output.
   CommandLineOptions backendOpt = opt;
   if (opt.autoplay) backendOpt.headless = true;
-  platform::App app(MakeBackend(backendOpt));
+  std::unique_ptr<platform::Backend> backend = MakeBackend(backendOpt);
+  if (!backend) {
+    platform::Log::CloseFile();
+    return 1;
+  }
+  platform::App app(std::move(backend));
   if (opt.autoplay) {
     AutoplayOptions ao;
     ao.levels = opt.autoplayLevels;

@@ -29,7 +29,7 @@ TEST(CommandLine, DefaultsWithoutArguments) {
 TEST(CommandLine, EveryOptionIsStored) {
   auto r = ParseCommandLine({"--data", "/d", "--save-dir=/s", "--seed", "18446744073709551615", "--headless",
                              "--frames", "1", "--now", "2027-01-31T12:00:00Z", "--screenshot", "shot.png",
-                             "--window=800x600", "--fullscreen", "--demo", "--autoplay", "--level", "12", "-h"},
+                             "--window=800x600", "--fullscreen", "--demo", "--level", "12", "-h"},
                             "/x");
   ASSERT_TRUE(r.ok) << r.error;
   const auto& o = r.options;
@@ -42,10 +42,18 @@ TEST(CommandLine, EveryOptionIsStored) {
   EXPECT_EQ(o.screenshot, "shot.png");
   EXPECT_EQ(o.windowWidth, 800);
   EXPECT_EQ(o.windowHeight, 600);
-  EXPECT_TRUE(o.fullscreen && o.demo && o.autoplay && o.help);
+  EXPECT_TRUE(o.fullscreen && o.demo && o.help);
   EXPECT_EQ(o.level, 12);
   // A repeated option: the last one counts.
   EXPECT_EQ(ParseCommandLine({"--seed", "1", "--seed", "2"}, "").options.seed, 2u);
+  // Each mode on its own (two at once are refused, below).
+  EXPECT_TRUE(ParseCommandLine({"--autoplay", "3"}, "").options.autoplay);
+  EXPECT_EQ(ParseCommandLine({"--autoplay", "3"}, "").options.autoplayLevels, 3);
+  EXPECT_TRUE(ParseCommandLine({"--demo-ui"}, "").options.demoUi);
+  EXPECT_EQ(ParseCommandLine({"--demo-scene", "office"}, "").options.demoScene, "office");
+  EXPECT_EQ(ParseCommandLine({"--demo-rescue=bomb"}, "").options.demoRescue, "bomb");
+  // The same mode twice is still one mode.
+  EXPECT_TRUE(ParseCommandLine({"--demo", "--demo"}, "").ok);
 }
 
 TEST(CommandLine, UnknownAndMalformedArgumentsAreErrors) {
@@ -77,6 +85,13 @@ TEST(CommandLine, UnknownAndMalformedArgumentsAreErrors) {
       {{"--window", "800x200"}, "option --window needs WIDTHxHEIGHT (at least 320x240) like 1280x720, got '800x200'"},
       {{"--window", "800x600x2"}, "option --window needs WIDTHxHEIGHT (at least 320x240) like 1280x720, got '800x600x2'"},
       {{"--headless=yes"}, "option --headless takes no value"},
+      // Two modes would each build their own world into one window.
+      {{"--demo", "--demo-ui"}, "--demo and --demo-ui are different modes; give one of them"},
+      {{"--autoplay", "1", "--demo"}, "--autoplay and --demo are different modes; give one of them"},
+      {{"--demo-scene", "office", "--autoplay"}, "--demo-scene and --autoplay are different modes; give one of them"},
+      {{"--demo-rescue", "bomb", "--demo-scene=kitchen"},
+       "--demo-rescue and --demo-scene are different modes; give one of them"},
+      {{"--demo-ui", "--demo-rescue", "bomb", "--demo"}, "--demo-ui and --demo-rescue are different modes; give one of them"},
   };
   for (const auto& c : cases) {
     auto r = ParseCommandLine(c.args, "/x");
@@ -85,9 +100,10 @@ TEST(CommandLine, UnknownAndMalformedArgumentsAreErrors) {
   }
 }
 
-// Runs the built game with arguments; returns its exit code and what it printed.
-int RunProgram(const std::string& args, std::string* output = nullptr) {
-  const std::string cmd = std::string("'") + SEEKWELL_EXE + "' " + args + " 2>&1";
+// Runs the built game with arguments (after an optional environment for it); returns its exit
+// code and what it printed.
+int RunProgram(const std::string& args, std::string* output = nullptr, const std::string& env = "") {
+  const std::string cmd = (env.empty() ? "" : "env " + env + " ") + "'" + SEEKWELL_EXE + "' " + args + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return -1;
   std::string out;
@@ -136,6 +152,23 @@ TEST(CommandLine, TheProgramExitsWithTwoOnBadArgumentsAndZeroOnHelp) {
   EXPECT_NE(out.find("seekwell: option --frames needs a whole number"), std::string::npos) << out;
   EXPECT_EQ(RunProgram("--help", &out), 0);
   EXPECT_EQ(out.rfind("Usage: seekwell", 0), 0u) << out;
+  EXPECT_EQ(RunProgram("--headless --frames 1 --demo --demo-ui", &out), 2);
+  EXPECT_NE(out.find("seekwell: --demo and --demo-ui are different modes"), std::string::npos) << out;
+}
+
+// Without a display (and without --headless) the game says it needs one and stops, instead of
+// running unseen; --headless still runs.
+TEST(CommandLine, WithoutADisplayTheProgramSaysItNeedsOneUnlessHeadless) {
+  testing_support::TempDir save;
+  const std::string noDisplay = "-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11";
+  std::string out;
+  const int rc = RunProgram("--frames 2 --save-dir '" + save.path() + "'", &out, noDisplay);
+  EXPECT_NE(rc, 0) << out;
+  EXPECT_NE(rc, -1) << "it exits, it does not crash: " << out;
+  EXPECT_NE(out.find("the game needs a display"), std::string::npos) << out;
+  EXPECT_NE(out.find("--headless"), std::string::npos) << out;
+  EXPECT_EQ(out.find("headless frames"), std::string::npos) << out;
+  EXPECT_EQ(RunProgram("--headless --frames 2 --save-dir '" + save.path() + "'", &out, noDisplay), 0) << out;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/OffscreenWindow.h"
 #include "TestApp.h"
 #include "app/MainController.h"
 #include "app/MainScene.h"
@@ -66,16 +67,7 @@ struct GameRun {
     cfg.fixedSeed = true;
     services = std::make_unique<platform::Services>(cfg, std::make_unique<platform::ManualClock>(kNow));
     if (width > 0) {
-      ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-      platform::sdl::SdlBackendOptions o;
-      o.width = width;
-      o.height = height;
-      o.hidden = true;
-      o.forceSoftware = true;
-      o.fixedStep = 1.0 / 30.0;
-      o.keepFrames = true;
-      o.audio = false;
-      o.dataDir = SEEKWELL_DATA_DIR;
+      platform::sdl::SdlBackendOptions o = testing_support::OffscreenWindowOptions(width, height, 1.0 / 30.0);
       auto b = std::make_unique<platform::sdl::SdlBackend>(o);
       window = b.get();
       app = std::make_unique<platform::App>(std::move(b));

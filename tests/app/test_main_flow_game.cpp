@@ -15,6 +15,7 @@
 #include "screens/LoadingScreens.h"
 #include "screens/RescueScreens.h"
 #include "app/Autoplay.h"
+#include "platform/TempDir.h"
 #include "platform/PublisherBridge.h"
 #include "shop/DesktopAdverts.h"
 #include "util/AudioManager.h"
@@ -28,18 +29,10 @@ using State = korvix::MainController::FlowState;
 
 namespace {
 
+// A save folder of this run's own (runs in other build folders go on at the same time).
 struct SaveFolder {
-  std::filesystem::path path;
-  SaveFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path = std::filesystem::temp_directory_path() / (std::string("seekwell_mainflow_") + info->name());
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-  }
-  ~SaveFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
+  testing_support::TempDir dir;
+  std::filesystem::path path{dir.path()};
 };
 
 // From launch to a level in play through the start screen's button.

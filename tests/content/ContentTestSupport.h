@@ -10,22 +10,14 @@
 
 #include <unistd.h>
 
+#include "platform/TempDir.h"
 #include "TestApp.h"
 
 namespace content_test {
 
 struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    std::random_device rd;
-    path = std::filesystem::temp_directory_path() /
-           ("seekwell-test-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-    std::filesystem::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
+  testing_support::TempDir dir;
+  std::filesystem::path path{dir.path()};
   std::string str() const { return path.string(); }
   std::string operator/(const std::string& rel) const { return (path / rel).string(); }
 };

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/TempDir.h"
 #include "TestApp.h"
 #include "core/CoreRandom.h"
 #include "core/GlobalGameData.h"
@@ -27,20 +28,8 @@ constexpr platform::Ticks kSec = platform::kTicksPerSecond;
 
 // A folder of its own under the temp dir, removed at the end.
 struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("seekwell_core_") + (info ? std::string(info->test_suite_name()) + "_" + info->name() : "x");
-    for (char& c : name)
-      if (c == '/') c = '_';
-    path = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
+  testing_support::TempDir dir;
+  std::filesystem::path path{dir.path()};
 };
 
 class Run {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/TempDir.h"
 #include "platform/Log.h"
 #include "platform/sdl/SdlAudio.h"
 
@@ -41,11 +42,8 @@ std::string WriteWav(const std::filesystem::path& dir, const std::string& name, 
 }
 
 struct TempDir {
-  std::filesystem::path path;
-  TempDir() : path(std::filesystem::temp_directory_path() / ("seekwell_sdl_audio_" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(path);
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
+  testing_support::TempDir dir;
+  std::filesystem::path path{dir.path()};
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/OffscreenWindow.h"
 #include "demos/Demo.h"
 #include "platform/App.h"
 #include "platform/scene2d/Camera.h"
@@ -26,16 +27,7 @@ struct DemoRun {
   seekwell::DemoInfo info;
 
   DemoRun(int w, int h) {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    sdl::SdlBackendOptions o;
-    o.width = w;
-    o.height = h;
-    o.hidden = true;
-    o.forceSoftware = true;
-    o.fixedStep = 1.0 / 60.0;
-    o.keepFrames = true;
-    o.audio = false;
-    o.dataDir = SEEKWELL_DATA_DIR;
+    sdl::SdlBackendOptions o = testing_support::OffscreenWindowOptions(w, h);
     auto b = std::make_unique<sdl::SdlBackend>(o);
     backend = b.get();
     app = std::make_unique<App>(std::move(b));

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/TempDir.h"
 #include "platform/Log.h"
 #include "test_sdl_support.h"
 
@@ -184,8 +185,8 @@ TEST(SdlRender, TextureCacheLoadsEachKeyOnceAndReportsBadInputOnce) {
   SdlWindow w;
   auto& r = w.r();
   auto png = Png(8, 6, Picture(8, 6, [](int x, int) { return Rgba{x * 30, 0, 0, 255}; }));
-  auto dir = std::filesystem::temp_directory_path() / ("seekwell_sdl_tex_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  testing_support::TempDir tmp;
+  const std::filesystem::path dir = tmp.path();
   std::string path = (dir / "a.png").string();
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), static_cast<long>(png.size()));
 
@@ -218,7 +219,6 @@ TEST(SdlRender, TextureCacheLoadsEachKeyOnceAndReportsBadInputOnce) {
   TextureId again = r.LoadTexture(path);
   EXPECT_NE(again, 0u);
   EXPECT_NE(again, a);  // ids are never reused: a stale id cannot draw someone else's picture
-  std::filesystem::remove_all(dir);
 }
 
 TEST(SdlRender, BadGeometryDrawsNothingAndDoesNotCrash) {
@@ -297,8 +297,8 @@ TEST(SdlRender, ScreenshotWritesThePresentedPicture) {
   r.BeginFrame(Color::FromBytes(10, 20, 30));
   r.FillRect({0, 0, 16, 16}, {1, 0, 0, 1});
   w.backend->Present();
-  auto dir = std::filesystem::temp_directory_path() / ("seekwell_sdl_shot_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  testing_support::TempDir tmp;
+  const std::filesystem::path dir = tmp.path();
   std::string path = (dir / "shot.png").string();
   ASSERT_TRUE(w.backend->SaveScreenshot(path));
   SDL_Surface* s = IMG_Load(path.c_str());
@@ -319,7 +319,6 @@ TEST(SdlRender, ScreenshotWritesThePresentedPicture) {
   EXPECT_FALSE(w.backend->SaveScreenshot((dir / "no" / "such" / "dir.png").string()));
   EXPECT_TRUE(Log::CapturedContains("[Screenshot]"));
   Log::StopCapture();
-  std::filesystem::remove_all(dir);
 }
 
 TEST(SdlRender, AStillPictureIsNotDrawnAgainAndChangesAre) {

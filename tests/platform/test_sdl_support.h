@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/OffscreenWindow.h"
 #include "platform/Input.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/sdl/SdlRenderer.h"
@@ -34,15 +35,8 @@ struct SdlWindow {
   platform::Input input;
 
   explicit SdlWindow(int w = 320, int h = 240, bool audio = false) {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    platform::sdl::SdlBackendOptions o;
-    o.width = w;
-    o.height = h;
-    o.hidden = true;
-    o.forceSoftware = true;
-    o.fixedStep = 1.0 / 60.0;
+    platform::sdl::SdlBackendOptions o = testing_support::OffscreenWindowOptions(w, h, 1.0 / 60.0, false);
     o.audio = audio;
-    o.dataDir = SEEKWELL_DATA_DIR;
     backend = std::make_unique<platform::sdl::SdlBackend>(o);
   }
   platform::sdl::SdlRenderer& r() { return backend->renderer(); }

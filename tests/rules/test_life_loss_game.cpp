@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "platform/TempDir.h"
 #include "app/MainSceneTestSupport.h"
 #include "platform/Prefs.h"
 #include "platform/PublisherBridge.h"
@@ -22,22 +23,15 @@ using korvix::shell::DesktopAdCard;
 using LevelState = HOGamePlayController::LevelState;
 
 struct StartAt {
-  std::filesystem::path path;
+  testing_support::TempDir dir;
+  std::filesystem::path path{dir.path()};
   // A save folder whose player is on `level` with `lives` lives.
   StartAt(int level, int lives) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path = std::filesystem::temp_directory_path() / (std::string("seekwell_lifeloss_") + info->name());
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
     platform::Prefs p(path.string());
     p.SetInt(GlobalGameData::GAME_STATE, static_cast<int32_t>(GlobalGameData::GameStates::Other));
     p.SetInt(GlobalGameData::LEVEL, level);
     p.SetInt(GlobalGameData::SAVEDATA_LIFE_COUNTER, lives);
     p.Save();
-  }
-  ~StartAt() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
   }
 };
 

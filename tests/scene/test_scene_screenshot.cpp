@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "platform/OffscreenWindow.h"
 #include "SceneTestSupport.h"
 #include "platform/StaticState.h"
 #include "platform/sdl/SdlBackend.h"
@@ -43,17 +44,8 @@ float ShareUnlike(const platform::sdl::Pixels& px, platform::Rect r, Rgb c) {
 }  // namespace
 
 TEST(SceneScreenshot, PanelShowsTheLevelsItems) {
-  ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
   platform::StaticState::ResetAll();
-  platform::sdl::SdlBackendOptions o;
-  o.width = 1280;
-  o.height = 720;
-  o.hidden = true;
-  o.forceSoftware = true;
-  o.fixedStep = 1.0 / 60.0;
-  o.keepFrames = true;
-  o.audio = false;
-  o.dataDir = SEEKWELL_DATA_DIR;
+  platform::sdl::SdlBackendOptions o = testing_support::OffscreenWindowOptions(1280, 720);
   auto backend = std::make_unique<platform::sdl::SdlBackend>(o);
   auto* b = backend.get();
   platform::App app(std::move(backend));

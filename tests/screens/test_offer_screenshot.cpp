@@ -10,6 +10,7 @@
 #include <string>
 #include <tuple>
 
+#include "platform/OffscreenWindow.h"
 #include "RescueScreensTestSupport.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/ui/RectTransform.h"
@@ -37,16 +38,8 @@ struct ShotWindow {
     cfg.seed = 7;
     cfg.fixedSeed = true;
     services = std::make_unique<Services>(cfg, std::make_unique<ManualClock>(rescue_test::kStart));
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    sdl::SdlBackendOptions o;
-    o.width = w;
-    o.height = h;
-    o.hidden = true;
-    o.forceSoftware = true;
-    o.fixedStep = 1.0 / 30.0;  // the software renderer is slow at full size
-    o.keepFrames = true;
-    o.audio = false;
-    o.dataDir = SEEKWELL_DATA_DIR;
+    // The software renderer is slow at full size: half the frames of a real run.
+    sdl::SdlBackendOptions o = testing_support::OffscreenWindowOptions(w, h, 1.0 / 30.0);
     auto b = std::make_unique<sdl::SdlBackend>(o);
     backend = b.get();
     app = std::make_unique<App>(std::move(b));

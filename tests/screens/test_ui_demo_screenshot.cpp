@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/OffscreenWindow.h"
 #include "content/Localization.h"
 #include "core/GlobalGameData.h"
 #include "platform/App.h"
@@ -43,16 +44,8 @@ struct DemoWindow {
     // 2030-06-01 12:00:00 UTC, standing still: the lives countdown shows the same digits every run.
     services = std::make_unique<Services>(
         cfg, std::make_unique<ManualClock>(kUnixEpochTicks + 1906632000LL * kTicksPerSecond));
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    sdl::SdlBackendOptions o;
-    o.width = w;
-    o.height = h;
-    o.hidden = true;
-    o.forceSoftware = true;
-    o.fixedStep = 1.0 / 30.0;  // half the frames of a real run: the software renderer is slow at full size
-    o.keepFrames = true;
-    o.audio = false;
-    o.dataDir = SEEKWELL_DATA_DIR;
+    // Half the frames of a real run: the software renderer is slow at full size.
+    sdl::SdlBackendOptions o = testing_support::OffscreenWindowOptions(w, h, 1.0 / 30.0);
     auto b = std::make_unique<sdl::SdlBackend>(o);
     backend = b.get();
     app = std::make_unique<App>(std::move(b));

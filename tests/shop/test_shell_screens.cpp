@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "platform/OffscreenWindow.h"
 #include "ShopTestEnv.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/ui/RectTransform.h"
@@ -27,20 +28,11 @@ struct Window {
 
   Window() {
     shop_test::ResetAll();
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ServicesConfig cfg;
     cfg.dataDir = SEEKWELL_DATA_DIR;
     cfg.saveDir = tmp.path();
     services = std::make_unique<Services>(cfg, std::make_unique<ManualClock>(shop_test::kStart));
-    sdl::SdlBackendOptions o;
-    o.width = 1280;
-    o.height = 720;
-    o.hidden = true;
-    o.forceSoftware = true;
-    o.fixedStep = 1.0 / 60.0;
-    o.keepFrames = true;
-    o.audio = false;
-    o.dataDir = SEEKWELL_DATA_DIR;
+    sdl::SdlBackendOptions o = testing_support::OffscreenWindowOptions(1280, 720);
     auto b = std::make_unique<sdl::SdlBackend>(o);
     backend = b.get();
     app = std::make_unique<App>(std::move(b));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/MainController.h"
+#include "app/AutoplayParts.h"
 #include "app/MainScene.h"
 #include "core/GlobalGameData.h"
 #include "screens/AddTimeScreen.h"
@@ -20,6 +21,7 @@
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
+#include "platform/Signal.h"
 #include "platform/scene2d/PolygonCollider2D.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
@@ -55,66 +57,49 @@ std::string AutoplayLevelReport::Json() const {
 
 namespace {
 
-// The bot's side of the in-level screens: it answers each offer by its plan.
-struct BotScreens : korvix::ILevelScreens {
-  std::function<void(PauseBtn)> pause;
-  std::function<void(AddTimeBtn)> addTime;
-  std::function<void(BombBtn)> bomb;
-  std::function<void()> refillHidden;
-  void CheckTimerVisibility() override {}
-  void StartPauseScreenShow(std::function<void(PauseBtn)> cb) override { pause = std::move(cb); }
-  void AddTimeScreenShow(std::function<void(AddTimeBtn)> cb) override { addTime = std::move(cb); }
-  void AddTimeScreenHide(std::function<void()> done) override {
-    addTime = nullptr;
-    if (done) done();
-  }
-  void BombScreenShow(std::function<void(BombBtn)> cb) override { bomb = std::move(cb); }
-  void BombScreenHide(std::function<void()> done) override {
-    bomb = nullptr;
-    if (done) done();
-  }
-  void LifeRefillScreenShowHints(std::function<void()> hidden) override { refillHidden = std::move(hidden); }
-  bool StartOrFinishScreenShowing() const override { return false; }
-};
-
-// Rescue adverts the bot "watches" at once.
-struct BotAds : korvix::ILevelAds {
-  void ShowAd(const std::string& placement, std::function<void(Result)> cb) override {
-    platform::Log::Info("[Autoplay] watches the advert " + placement);
-    if (cb) cb(Result::Watched);
-  }
-};
+using namespace autoplay;
 
 class AutoplayBot : public platform::ComponentT<AutoplayBot> {
  public:
   AutoplayOptions opt;
   std::function<void(const AutoplayLevelReport&)> onLevel;
   std::function<void()> onDone;
-  korvix::LevelScreenRig rig;
+
+  void Begin() {
+    rng.seed(opt.seed);
+    if (opt.mainFlow) {
+      const korvix::MainSceneInfo main = korvix::BuildMainScene(app());
+      targets = BotTargets(main.rig);
+      targets.flow = platform::MakeHandle(main.controller);
+      targets.startPause = platform::MakeHandle(main.startPause);
+      targets.finish = platform::MakeHandle(main.finish);
+      StartTask(runFlow(), "autoplay");
+      return;
+    }
+    const korvix::LevelScreenRig rig = korvix::BuildLevelScreen(*gameObject()->world());
+    rig.controller->SetScreens(&screens);
+    rig.controller->SetAds(&ads);
+    targets = BotTargets(rig);
+    StartTask(run(), "autoplay");
+  }
+
+ private:
+  BotTargets targets;
   BotScreens screens;
   BotAds ads;
   std::mt19937_64 rng;
   int mPans = 0;  // pans made while nothing wanted was in sight
 
-  korvix::MainSceneInfo main;
-
-  void Begin() {
-    rng.seed(opt.seed);
-    if (opt.mainFlow) {
-      main = korvix::BuildMainScene(app());
-      rig = main.rig;
-      StartTask(runFlow(), "autoplay");
-      return;
-    }
-    rig = korvix::BuildLevelScreen(*gameObject()->world());
-    rig.controller->SetScreens(&screens);
-    rig.controller->SetAds(&ads);
-    StartTask(run(), "autoplay");
-  }
-
- private:
   double Uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); }
   bool Chance(double p) { return Uniform(0, 1) < p; }
+
+  bool targetsGone(bool flow) const {
+    if (flow ? targets.FlowAlive() : targets.LevelAlive()) return false;
+    platform::Log::Warn("[Autoplay] the screen the bot plays on is gone: the bot stops");
+    return true;
+  }
+
+  // --- The plan and the report (both drivers) ------------------------------------------------
 
   AutoplayPlan choosePlan(korvix::ModeTypes mode, bool timed) {
     if (opt.plan) return *opt.plan;
@@ -125,6 +110,95 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
     if (r < 0.94) return AutoplayPlan::Rescue;
     return AutoplayPlan::PauseRestart;
   }
+
+  // The plan for the level that is about to be played.
+  LevelPlan beginLevel() {
+    LevelPlan p;
+    p.level = GlobalGameData::Level();
+    auto diff = GlobalGameData::LevelDifficulty();
+    p.scene = diff ? diff->GetSceneName() : "";
+    p.mode = diff ? diff->GetMode() : korvix::ModeTypes::standart;
+    p.timed = !GlobalGameData::IsInfiniteTimeMode();
+    p.coinsBefore = GlobalGameData::CoinsCount();
+    p.start = app().Time();
+    p.plan = choosePlan(p.mode, p.timed);
+    // What the level allows: a bomb only on bomb levels, running out of time only on timed
+    // ones, and a level without a time limit (and without a bomb) never needs a rescue.
+    if (p.plan == AutoplayPlan::BombOut && p.mode != korvix::ModeTypes::bomb) p.plan = AutoplayPlan::TimeOut;
+    if (p.plan == AutoplayPlan::TimeOut && !p.timed) p.plan = AutoplayPlan::Win;
+    if (p.plan == AutoplayPlan::Rescue && !p.timed && p.mode != korvix::ModeTypes::bomb) p.plan = AutoplayPlan::Win;
+    p.useHints = Chance(0.5);
+    return p;
+  }
+
+  // The next move in play by the plan.
+  Move nextMove(LevelPlan& p, const HOGamePlayController& ctrl) {
+    if (p.plan == AutoplayPlan::PauseRestart && !p.paused && app().Time() - p.start > 2.0) {
+      p.paused = true;
+      return Move::Pause;
+    }
+    // Back in play after taking a rescue: now the bot plays to win.
+    if (p.plan == AutoplayPlan::Rescue && p.rescued) p.plan = AutoplayPlan::Win;
+    if (p.WaitsForTheBomb()) return Move::Wait;
+    if (p.RunsOutTheClock()) return Move::Mistake;
+    // Mostly finds, a mistake now and then, a hint now and then.
+    const double r = Uniform(0, 1);
+    if (r < 0.12) return Move::Mistake;
+    if (p.useHints && r > 0.92 && ctrl.HintsShown() < 2) return Move::Hint;
+    return Move::Find;
+  }
+
+  // Makes the move with real taps.
+  platform::Task play(Move move, LevelPlan* p) {
+    auto* ctrl = targets.controller.Get();
+    auto* hint = targets.hintBtn.Get();
+    if (!ctrl || !hint) co_return;
+    if (move == Move::Pause) {
+      const Vec2 at = CentreOf(targets.pauseBtn ? targets.pauseBtn->gameObject() : nullptr);
+      co_await tap(at);
+      co_return;
+    }
+    if (move == Move::Wait) co_return;  // idle until the bomb goes off
+    if (move == Move::Mistake) {
+      const std::optional<Vec2> miss = mistakePoint();
+      if (miss) {
+        const Vec2 at = *miss;
+        co_await tap(at);
+        co_return;
+      }
+      if (p->RunsOutTheClock()) co_return;
+    }
+    if (move == Move::Hint && hint->IsInteractable()) {
+      const Vec2 at = CentreOf(hint->gameObject());
+      co_await tap(at);
+      co_return;
+    }
+    const std::optional<Vec2> find = itemPoint(ctrl->HogManager());
+    if (find) {
+      const Vec2 at = *find;
+      co_await tap(at);
+    } else {
+      co_await lookAround(ctrl);
+    }
+  }
+
+  AutoplayLevelReport report(const LevelPlan& p, std::string result) const {
+    AutoplayLevelReport rep;
+    rep.level = p.level;
+    rep.scene = p.scene;
+    rep.mode = korvix::ModeName(p.mode);
+    rep.result = std::move(result);
+    rep.stars = GlobalGameData::StarsScore();
+    rep.timeLeft = GlobalGameData::Timer();
+    if (auto* ctrl = targets.controller.Get()) {
+      rep.mistakes = ctrl->MissClickCnt();
+      rep.hintsUsed = ctrl->HintsShown();
+    }
+    rep.coins = GlobalGameData::CoinsCount() - p.coinsBefore;
+    return rep;
+  }
+
+  // --- Hands: taps and drags as a finger makes them ------------------------------------------
 
   // A tap through the input, as a finger would: press this frame, release the next.
   platform::Task tap(Vec2 at) {
@@ -139,7 +213,9 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
   // wider than the window's shape, zoom 1 shows a band of it. The direction turns every few
   // pans, so that the whole picture comes into view.
   platform::Task pan() {
-    const platform::Rect v = rig.camera->PixelRect();
+    auto* cam = targets.camera.Get();
+    if (!cam) co_return;
+    const platform::Rect v = cam->PixelRect();
     const Vec2 c = v.Center();
     const int leg = (mPans++ / 3) % 4;
     const Vec2 d = leg == 0 ? Vec2{0, v.h * 0.3f} : leg == 1 ? Vec2{v.w * 0.3f, 0} : leg == 2 ? Vec2{0, -v.h * 0.3f} : Vec2{-v.w * 0.3f, 0};
@@ -156,9 +232,11 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
 
   // Nothing wanted in sight: a hint now and then while boosters last, else a pan.
   platform::Task lookAround(HOGamePlayController* ctrl) {
-    if (mPans % 4 == 3 && GlobalGameData::BoosterHintCount() > 0 && rig.hintBtn->IsInteractable() && !ctrl->HintRunning()) {
+    auto* hint = targets.hintBtn.Get();
+    if (mPans % 4 == 3 && GlobalGameData::BoosterHintCount() > 0 && hint && hint->IsInteractable() &&
+        !ctrl->HintRunning()) {
       ++mPans;
-      const Vec2 at = CentreOf(rig.hintBtn->gameObject());
+      const Vec2 at = CentreOf(hint->gameObject());
       co_await tap(at);
       co_return;
     }
@@ -173,7 +251,7 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
   // A screen point where a press reaches a wanted item, or nothing.
   std::optional<Vec2> itemPoint(HOGameSceneManager* mgr) {
     auto* es = platform::EventSystem::Current(*gameObject()->world());
-    auto* cam = rig.camera;
+    auto* cam = targets.camera.Get();
     if (!es || !cam || !mgr) return std::nullopt;
     std::vector<korvix::HOGameHiddenItem*> wanted;
     for (auto& h : mgr->ActiveItemsInSearch())
@@ -199,8 +277,9 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
   // A screen point on the bare picture (a wrong tap), or nothing.
   std::optional<Vec2> mistakePoint() {
     auto* es = platform::EventSystem::Current(*gameObject()->world());
-    if (!es) return std::nullopt;
-    const platform::Rect px = rig.camera->PixelRect();
+    auto* cam = targets.camera.Get();
+    if (!es || !cam) return std::nullopt;
+    const platform::Rect px = cam->PixelRect();
     for (int i = 0; i < 30; ++i) {
       const Vec2 s{static_cast<float>(Uniform(px.x + 4, px.xMax() - 4)), static_cast<float>(Uniform(px.y + 4, px.yMax() - 4))};
       auto hit = es->Raycast(s);
@@ -208,7 +287,6 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
     }
     return std::nullopt;
   }
-
 
   // --- Through the main loop ---------------------------------------------------------------
 
@@ -258,57 +336,46 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
     return true;
   }
 
+  // The main loop's driver: it answers whichever screen is up, as a player would.
   platform::Task runFlow() {
     using FlowState = korvix::MainController::FlowState;
     using korvix::ui::StartPauseScreen;
-    auto* mc = main.controller;
-    auto* ctrl = rig.controller;
     int played = 0;
-    int coinsBefore = 0, level = 0;
-    bool inLevel = false, paused = false, restarted = false, rescueTried = false;
+    bool inLevel = false;
     int lifeWaits = 0;
     bool levelChosen = false;
     double offerSeen = -1;
-    AutoplayPlan plan = AutoplayPlan::Win;
-    korvix::ModeTypes mode = korvix::ModeTypes::standart;
-    double start = 0, nextAction = 0, nextBack = 0;
+    LevelPlan plan;
+    double nextAction = 0, nextBack = 0;
     while (true) {
       co_await platform::NextFrame();
+      if (targetsGone(true)) break;
+      auto* mc = targets.flow.Get();
+      auto* ctrl = targets.controller.Get();
       const double now = app().Time();
       // A level has ended when the loop leaves play.
       if (inLevel && mc->State() != FlowState::Playing) {
         inLevel = false;
-        AutoplayLevelReport rep;
-        auto diff = GlobalGameData::LevelDifficulty();
-        rep.level = level;
-        rep.scene = diff ? diff->GetSceneName() : "";
-        rep.mode = korvix::ModeName(mode);
-        rep.result = korvix::ToString(mc->LastResult());
-        rep.stars = GlobalGameData::StarsScore();
-        rep.timeLeft = GlobalGameData::Timer();
-        rep.mistakes = ctrl->MissClickCnt();
-        rep.hintsUsed = ctrl->HintsShown();
-        rep.coins = GlobalGameData::CoinsCount() - coinsBefore;
-        if (onLevel) onLevel(rep);
+        if (onLevel) onLevel(report(plan, korvix::ToString(mc->LastResult())));
         ++played;
       }
       if (played >= opt.levels && !inLevel && !korvix::ui::FinishScreen::IsActive() &&
           (StartPauseScreen::IsShowing() || mc->State() == FlowState::Playing)) {
         break;
       }
-      if (inLevel && now - start > opt.levelTimeLimit) {
-        platform::Log::Warn(fmt::format("[Autoplay] level {} takes too long; the bot stops", level));
+      if (inLevel && now - plan.start > opt.levelTimeLimit) {
+        platform::Log::Warn(fmt::format("[Autoplay] level {} takes too long; the bot stops", plan.level));
         break;
       }
       if (now < nextAction) continue;
 
       if (StartPauseScreen::IsShowing()) {
-        auto* sp = main.startPause;
+        auto* sp = targets.startPause.Get();
         if (!sp->ButtonsLive()) continue;
         nextAction = now + 0.3;
         if (StartPauseScreen::CurrentType() == StartPauseScreen::ScreenType::Pause) {
-          const bool restart = plan == AutoplayPlan::PauseRestart && !restarted;
-          restarted = restarted || restart;
+          const bool restart = plan.plan == AutoplayPlan::PauseRestart && !plan.restarted;
+          plan.restarted = plan.restarted || restart;
           const Vec2 at = CentreOf((restart ? sp->restartBtn : sp->startContinueBtn)->gameObject());
           co_await tap(at);
           continue;
@@ -333,7 +400,7 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
         continue;
       }
       if (korvix::ui::FinishScreen::IsActive()) {
-        auto* f = main.finish;
+        auto* f = targets.finish.Get();
         if (f->closeBtn && f->closeBtn->interactable) {
           nextAction = now + 0.3;
           const Vec2 at = CentreOf(f->closeBtn->gameObject());
@@ -344,13 +411,13 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
       if (OtherScreenOpen()) {
         // A rescue plan takes the offer's advert; the desktop advert card then runs to its end
         // (or answers "not ready" at once), so the back key waits long enough not to skip it.
-        if (plan == AutoplayPlan::Rescue && !rescueTried) {
+        if (plan.plan == AutoplayPlan::Rescue && !plan.rescued) {
           if (platform::Button* ad = OpenOfferAdvertButton()) {
             if (offerSeen < 0) offerSeen = now;
             if (!ad->interactable || !ad->IsInteractable()) {
               if (now - offerSeen < 4.0) continue;  // the offer is still opening
             } else {
-              rescueTried = true;
+              plan.TakeOffer();
               nextBack = now + 8.0;
               const Vec2 at = CentreOf(ad->gameObject());
               co_await tap(at);
@@ -368,103 +435,63 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
       if (!inLevel) {
         // A level (or a replay of it) begins.
         inLevel = true;
-        level = GlobalGameData::Level();
-        coinsBefore = GlobalGameData::CoinsCount();
-        auto diff = GlobalGameData::LevelDifficulty();
-        mode = diff ? diff->GetMode() : korvix::ModeTypes::standart;
-        const bool timed = !GlobalGameData::IsInfiniteTimeMode();
-        plan = choosePlan(mode, timed);
-        if (plan == AutoplayPlan::TimeOut && !timed) plan = AutoplayPlan::Win;
-        if (plan == AutoplayPlan::BombOut && mode != korvix::ModeTypes::bomb) plan = AutoplayPlan::TimeOut;
-        if (plan == AutoplayPlan::TimeOut && !timed) plan = AutoplayPlan::Win;
-        // A level without a time limit (and without a bomb) can never need a rescue.
-        if (plan == AutoplayPlan::Rescue && !timed && mode != korvix::ModeTypes::bomb) plan = AutoplayPlan::Win;
-        paused = restarted = rescueTried = false;
+        plan = beginLevel();
         offerSeen = -1;
-        start = now;
         nextAction = now + Uniform(0.4, 0.9);
         continue;
       }
       nextAction = now + Uniform(0.35, 0.9);
-      if (plan == AutoplayPlan::PauseRestart && now - start > 2.0 && !paused) {
-        paused = true;
-        const Vec2 at = CentreOf(rig.pauseBtn->gameObject());
-        co_await tap(at);
-        continue;
-      }
-      // Back in play after taking a rescue: now the bot plays to win.
-      if (plan == AutoplayPlan::Rescue && rescueTried) plan = AutoplayPlan::Win;
-      if (plan == AutoplayPlan::BombOut || (plan == AutoplayPlan::Rescue && mode == korvix::ModeTypes::bomb)) continue;
-      if (plan == AutoplayPlan::TimeOut || plan == AutoplayPlan::Rescue) {
-        const std::optional<Vec2> p = mistakePoint();
-        if (p) {
-          const Vec2 at = *p;
-          co_await tap(at);
-        }
-        continue;
-      }
-      const std::optional<Vec2> p = Uniform(0, 1) < 0.1 ? mistakePoint() : itemPoint(ctrl->HogManager());
-      if (p) {
-        const Vec2 at = *p;
-        co_await tap(at);
-      } else {
-        co_await lookAround(ctrl);
-      }
+      const Move move = nextMove(plan, *ctrl);
+      co_await play(move, &plan);
     }
     if (onDone) onDone();
     app().Quit(0);
   }
 
+  // The direct driver: the level controller alone, its screens answered through BotScreens.
   platform::Task run() {
-    auto inited = std::make_shared<bool>(false);
-    GlobalGameData::Init([inited] { *inited = true; });
-    while (!*inited) co_await platform::NextFrame();
+    platform::Signal<> inited;
+    GlobalGameData::Init(inited.Callback());
+    co_await inited;
     GlobalGameData::CurrentGameState = GlobalGameData::GameStates::Other;
     for (int i = 0; i < opt.levels; ++i) {
       const int level = opt.firstLevel + i;
       co_await playLevel(level);
+      if (!targets.LevelAlive()) break;
     }
     if (onDone) onDone();
     app().Quit(0);
   }
 
   platform::Task playLevel(int level) {
-    auto* ctrl = rig.controller;
+    if (targetsGone(false)) co_return;
     GlobalGameData::SetLevel(level);
     // SetLevel skips an unchanged level number; the record is taken afresh all the same.
     GlobalGameData::SetLevelDifficulty(korvix::LevelSettings::GetLevel(level));
-    auto unloaded = std::make_shared<bool>(false);
-    ctrl->UnloadUnUsed([unloaded] { *unloaded = true; });
-    while (!*unloaded) co_await platform::NextFrame();
-    auto ready = std::make_shared<bool>(false);
-    ctrl->Init(false, [ready] { *ready = true; });
-    while (!*ready) co_await platform::NextFrame();
-    auto diff = GlobalGameData::LevelDifficulty();
-    const bool timed = !GlobalGameData::IsInfiniteTimeMode();
-    const auto mode = diff ? diff->GetMode() : korvix::ModeTypes::standart;
-    AutoplayPlan plan = choosePlan(mode, timed);
-    if ((plan == AutoplayPlan::TimeOut || plan == AutoplayPlan::Rescue) && !timed && mode != korvix::ModeTypes::bomb)
-      plan = AutoplayPlan::Win;
-    if (plan == AutoplayPlan::BombOut && mode != korvix::ModeTypes::bomb) plan = AutoplayPlan::TimeOut;
+    platform::Signal<> unloaded;
+    targets.controller->UnloadUnUsed(unloaded.Callback());
+    co_await unloaded;
+    if (targetsGone(false)) co_return;
+    platform::Signal<> ready;
+    targets.controller->Init(false, ready.Callback());
+    co_await ready;
+    if (targetsGone(false)) co_return;
+    LevelPlan plan = beginLevel();
 
-    auto result = std::make_shared<std::optional<Result>>();
-    ctrl->StartGame([result](Result r) {
-      if (!*result) *result = r;
-    });
-    const int coinsBefore = GlobalGameData::CoinsCount();
-    bool rescued = false, paused = false;
-    const double start = app().Time();
-    double nextAction = start + Uniform(0.4, 0.9);
-    const bool useHints = Chance(0.5);
-    while (!*result) {
+    platform::Signal<Result> finished;
+    targets.controller->StartGame(finished.Callback());
+    double nextAction = plan.start + Uniform(0.4, 0.9);
+    while (!finished.Fired()) {
       co_await platform::NextFrame();
-      if (*result) break;
-      if (app().Time() - start > opt.levelTimeLimit) {
+      if (finished.Fired()) break;
+      if (targetsGone(false)) co_return;
+      auto* ctrl = targets.controller.Get();
+      if (app().Time() - plan.start > opt.levelTimeLimit) {
         std::string left;
         if (auto* m = ctrl->HogManager())
           for (auto& h : m->ActiveItemsInSearch())
             if (auto* it = h.Get(); it && !it->IsFounded) {
-              const auto s3 = rig.camera->WorldToScreenPoint(it->CenteredWorldPos());
+              const auto s3 = targets.camera->WorldToScreenPoint(it->CenteredWorldPos());
               left += fmt::format(" {}@({:.0f},{:.0f})", it->itemName, s3.x, s3.y);
             }
         platform::Log::Warn(fmt::format("[Autoplay] level {} takes too long; the bot leaves it; left:{}", level, left));
@@ -473,19 +500,13 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
       // Offers first.
       if (screens.addTime) {
         auto cb = screens.addTime;
-        const bool take = plan == AutoplayPlan::Rescue && !rescued;
-        rescued = rescued || take;
-        if (take) plan = AutoplayPlan::Win;
-        cb(take ? BotScreens::AddTimeBtn::AdsBtn : BotScreens::AddTimeBtn::CloseBtn);
+        cb(plan.TakeOffer() ? BotScreens::AddTimeBtn::AdsBtn : BotScreens::AddTimeBtn::CloseBtn);
         continue;
       }
       if (screens.bomb) {
         auto cb = screens.bomb;
         screens.bomb = nullptr;
-        const bool take = plan == AutoplayPlan::Rescue && !rescued;
-        rescued = rescued || take;
-        if (take) plan = AutoplayPlan::Win;
-        cb(take ? BotScreens::BombBtn::AdBtn : BotScreens::BombBtn::CloseBtn);
+        cb(plan.TakeOffer() ? BotScreens::BombBtn::AdBtn : BotScreens::BombBtn::CloseBtn);
         continue;
       }
       if (screens.refillHidden) {
@@ -497,69 +518,22 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
       if (screens.pause) {
         auto cb = std::move(screens.pause);
         screens.pause = nullptr;
-        cb(plan == AutoplayPlan::PauseRestart ? BotScreens::PauseBtn::Restart : BotScreens::PauseBtn::Play);
+        cb(plan.plan == AutoplayPlan::PauseRestart ? BotScreens::PauseBtn::Restart : BotScreens::PauseBtn::Play);
         continue;
       }
       if (ctrl->State() != HOGamePlayController::LevelState::Playing || app().Time() < nextAction) continue;
       nextAction = app().Time() + Uniform(0.35, 0.9);
-
-      if (plan == AutoplayPlan::PauseRestart && app().Time() - start > 2.0 && !paused) {
-        paused = true;
-        const Vec2 at = CentreOf(rig.pauseBtn->gameObject());
-        co_await tap(at);
-        continue;
-      }
-      if (plan == AutoplayPlan::BombOut || (plan == AutoplayPlan::Rescue && mode == korvix::ModeTypes::bomb)) {
-        continue;  // idle until the bomb goes off
-      }
-      if (plan == AutoplayPlan::TimeOut || plan == AutoplayPlan::Rescue) {
-        const std::optional<Vec2> p = mistakePoint();
-        if (p) {
-          const Vec2 at = *p;
-          co_await tap(at);
-        }
-        continue;
-      }
-      // Win: mostly finds, a mistake now and then, a hint now and then.
-      const double r = Uniform(0, 1);
-      if (r < 0.12) {
-        const std::optional<Vec2> p = mistakePoint();
-        if (p) {
-          const Vec2 at = *p;
-          co_await tap(at);
-          continue;
-        }
-      }
-      if (useHints && r > 0.92 && ctrl->HintsShown() < 2 && rig.hintBtn->IsInteractable()) {
-        const Vec2 at = CentreOf(rig.hintBtn->gameObject());
-        co_await tap(at);
-        continue;
-      }
-      const std::optional<Vec2> p = itemPoint(ctrl->HogManager());
-      if (p) {
-        const Vec2 at = *p;
-        co_await tap(at);
-      } else {
-        co_await lookAround(ctrl);
-      }
+      const Move move = nextMove(plan, *ctrl);
+      co_await play(move, &plan);
     }
 
-    AutoplayLevelReport rep;
-    rep.level = level;
-    rep.scene = diff ? diff->GetSceneName() : "";
-    rep.mode = korvix::ModeName(mode);
-    rep.result = *result ? HOGamePlayController::FinishResultName(**result) : "None";
-    rep.stars = GlobalGameData::StarsScore();
-    rep.timeLeft = GlobalGameData::Timer();
-    rep.mistakes = ctrl->MissClickCnt();
-    rep.hintsUsed = ctrl->HintsShown();
-    if (*result == Result::Success) {
+    const std::optional<Result>& result = finished.Value();
+    if (result == Result::Success) {
       GlobalGameData::curRewardData = GlobalGameData::CalculateRewardData();
       GlobalGameData::GetReward(false);
       GlobalGameData::SaveDataFinishScreen();
     }
-    rep.coins = GlobalGameData::CoinsCount() - coinsBefore;
-    if (onLevel) onLevel(rep);
+    if (onLevel) onLevel(report(plan, result ? HOGamePlayController::FinishResultName(*result) : "None"));
   }
 };
 

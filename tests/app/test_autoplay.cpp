@@ -14,6 +14,7 @@
 #include "core/GlobalGameData.h"
 #include "platform/Services.h"
 #include "platform/StaticState.h"
+#include "rules/HOGamePlayController.h"
 #include "scene/HOGameCam.h"
 #include "scene/HOGameSceneManager.h"
 #include "scene/SceneFeedback.h"
@@ -123,6 +124,41 @@ TEST(Autoplay, ReportsOneJsonLinePerLevelAndRepeatsWithTheSameSeed) {
       EXPECT_TRUE(j.contains(key)) << key;
     EXPECT_EQ(j["level"], 2 + static_cast<int>(i));
   }
+}
+
+// The bot holds the screen it plays on through checked handles: when that screen goes away in
+// the middle of a level, the bot says so and stops instead of tapping through freed objects.
+TEST(Autoplay, StopsWhenTheScreenItPlaysOnIsGone) {
+  ResetGame();
+  {
+    testing_support::TestApp t(1.0 / 60.0, 1280, 720);
+    platform::ServicesConfig cfg;
+    cfg.dataDir = SEEKWELL_DATA_DIR;
+    cfg.seed = 3;
+    cfg.fixedSeed = true;
+    platform::Services services(cfg, std::make_unique<platform::ManualClock>());
+    AutoplayOptions opt;
+    opt.firstLevel = 7;
+    opt.plan = AutoplayPlan::Win;
+    bool done = false;
+    int reports = 0;
+    seekwell::StartAutoplay(*t.app, opt, [&](const AutoplayLevelReport&) { ++reports; }, [&] { done = true; });
+    auto playing = [&] {
+      auto controllers = t.world().FindAll<korvix::HOGamePlayController>();
+      return !controllers.empty() && controllers[0]->State() == korvix::HOGamePlayController::LevelState::Playing;
+    };
+    for (int i = 0; i < 60 * 60 && !playing(); ++i) t.app->Step();
+    ASSERT_TRUE(playing());
+    for (int i = 0; i < 60; ++i) t.app->Step();  // a second of play: taps on their way
+    // Take the level screen down under the bot.
+    auto controllers = t.world().FindAll<korvix::HOGamePlayController>();
+    t.world().Destroy(controllers[0]->gameObject());
+    for (int i = 0; i < 120 && !done; ++i) t.app->Step();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(reports, 0);
+    t.world().DestroyAll();
+  }
+  ResetGame();
 }
 
 TEST(Autoplay, CommandLineTakesAnOptionalLevelCount) {

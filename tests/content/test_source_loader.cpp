@@ -389,7 +389,7 @@ TEST_F(SourceLoaderTest, OwnerDestroyedMidLoadNeverGetsTheCallback) {
 // Every bundle the game ships reads and builds through the same loader the levels use.
 TEST_F(SourceLoaderTest, ShippedBundlesLoad) {
   std::string dir = std::string(SEEKWELL_DATA_DIR) + "/bundles/crimescenes";
-  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no bundles built in " << dir;
+  ASSERT_TRUE(std::filesystem::is_directory(dir)) << "no bundles built in " << dir;
   FileUtils::SetRoots(SEEKWELL_DATA_DIR, save.str());
   SourceLoader loader;
   int scenes = 0;

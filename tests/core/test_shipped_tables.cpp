@@ -1,5 +1,6 @@
-// Every shipped table the core reads, through the game's own readers. A table that is not
-// shipped yet is skipped; one that is shipped must read and keep the rules the game relies on.
+// Every shipped table the core reads, through the game's own readers. Each must be in the data
+// folder (a missing one is a failure: the game would run on defaults), read, and keep the rules
+// the game relies on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +20,10 @@ class ShippedTables : public ::testing::Test {
  protected:
   core_test::Run run{SEEKWELL_DATA_DIR};
   std::optional<std::string> Text(const std::string& path) {
-    if (!run.services->resources().Locate(path)) return std::nullopt;
+    if (!run.services->resources().Locate(path)) {
+      ADD_FAILURE() << path << " is not in the data folder " << SEEKWELL_DATA_DIR;
+      return std::nullopt;
+    }
     auto text = run.services->resources().LoadText(path);
     EXPECT_TRUE(text) << path << " exists but cannot be read";
     return text;
@@ -32,7 +36,7 @@ bool IsModeName(const std::string& m) { return m == "standart" || m == "bomb" ||
 
 TEST_F(ShippedTables, Configuration) {
   auto text = Text("GameConfig.config");
-  if (!text) GTEST_SKIP() << "GameConfig.config not shipped yet";
+  ASSERT_TRUE(text);
   auto cfg = GameConfig::CreateFromJSON(korvix::StripNewlineRuns(*text));
   ASSERT_TRUE(cfg) << "GameConfig.config does not map";
   EXPECT_GT(cfg->ParamsOnStart.GetMaxLifeCount(), 0);
@@ -48,7 +52,7 @@ TEST_F(ShippedTables, AuthoredLevelBlocks) {
   for (int first = 1; first <= LevelSettings::MAX_LEVEL; first += LevelSettings::BLOCK_SIZE) {
     const std::string path = LevelSettings::BlockPath(first);
     auto text = Text(path);
-    if (!text) continue;
+    if (!text) continue;  // reported by Text
     ++shipped;
     auto table = LevelSettings::CreateLevelSettingsFromJSON(korvix::StripNewlineRuns(*text));
     ASSERT_TRUE(table) << path << " does not map";
@@ -67,18 +71,19 @@ TEST_F(ShippedTables, AuthoredLevelBlocks) {
           << path << ": level " << rec->lvl << " " << rec->scene << " " << rec->mode << " " << rec->diff << "/" << rec->layout;
     }
   }
-  if (shipped == 0) GTEST_SKIP() << "no level table shipped yet";
+  EXPECT_EQ(shipped, LevelSettings::MAX_LEVEL / LevelSettings::BLOCK_SIZE) << "authored level tables shipped";
 }
 
 TEST_F(ShippedTables, BaseTableAndSceneContents) {
   auto baseText = Text("diffs/LevelSettingsBase");
   auto contentsText = Text("crimescenes_contents");
-  if (contentsText) {
+  ASSERT_TRUE(contentsText);
+  {
     auto contents = LevelSettings::CreateSceneContentsFromJSON(korvix::StripNewlineRuns(*contentsText));
     ASSERT_TRUE(contents) << "crimescenes_contents does not map";
     EXPECT_FALSE(contents->scenes.empty());
   }
-  if (!baseText) GTEST_SKIP() << "diffs/LevelSettingsBase not shipped yet";
+  ASSERT_TRUE(baseText);
   auto base = LevelSettings::CreateLevelSettingsBaseFromJSON(korvix::StripNewlineRuns(*baseText));
   ASSERT_TRUE(base) << "diffs/LevelSettingsBase does not map";
   EXPECT_FALSE(base->SceneNames.empty());

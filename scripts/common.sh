@@ -6,10 +6,23 @@ JOBS="${JOBS:-$(nproc)}"
 export CCACHE_BASEDIR="$ROOT"
 export CCACHE_NOHASHDIR=1
 
-# configure DIR [cmake args...]: configures once; later runs only rebuild.
+# configure DIR [cmake args...]: configures a build folder; later runs with the same arguments
+# only rebuild. The arguments are kept in the folder: when they differ (a script changed its
+# flags), the cache is dropped and the folder configured afresh, so no value of the old
+# arguments lingers in it. Objects are kept; the build recompiles what the new flags change.
 configure() {
   local dir="$1"; shift
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$ROOT" -B "$dir" -G Ninja "$@"
+  local args_file="$dir/.seekwell-configure-args"
+  local wanted
+  wanted="$(printf '%s\n' "$@")"
+  if [ -f "$dir/build.ninja" ] && [ -f "$args_file" ] && [ "$(cat "$args_file")" = "$wanted" ]; then
+    return 0
   fi
+  if [ -f "$dir/CMakeCache.txt" ]; then
+    echo "== $dir: configure arguments changed, configuring afresh"
+    rm -f "$dir/CMakeCache.txt" "$args_file"
+  fi
+  cmake -S "$ROOT" -B "$dir" -G Ninja "$@"
+  mkdir -p "$dir"
+  printf '%s\n' "$wanted" > "$args_file"
 }

@@ -56,6 +56,19 @@ function(seekwell_layer_includes target name)
   target_include_directories(${target} PRIVATE ${SEEKWELL_LAYER_INCLUDES}/${name})
 endfunction()
 
+# Headers every game layer includes often, precompiled once per target when SEEKWELL_PCH is on.
+# Only the standard library, fmt and the engine: every layer sees those.
+set(SEEKWELL_PCH_HEADERS <algorithm> <functional> <map> <memory> <optional> <string> <vector>
+    <fmt/format.h> [["platform/App.h"]] [["platform/Log.h"]] [["platform/Object.h"]])
+
+# seekwell_pch(TARGET [extra headers...]): precompiles the common headers (and the extra ones)
+# for TARGET when SEEKWELL_PCH is on.
+function(seekwell_pch target)
+  if(SEEKWELL_PCH)
+    target_precompile_headers(${target} PRIVATE ${SEEKWELL_PCH_HEADERS} ${ARGN})
+  endif()
+endfunction()
+
 # seekwell_layer(NAME FOLDERS f... [EXCLUDE file...] [SEES f...] [PUBLIC lib...] [PRIVATE lib...]
 #                [OPTIONAL])
 # A static library seekwell_NAME of the .cpp files directly in each of FOLDERS (one glob per
@@ -83,4 +96,5 @@ function(seekwell_layer name)
   target_compile_options(${target} PRIVATE ${SEEKWELL_WARNINGS})
   seekwell_layer_includes(${target} ${name} ${L_FOLDERS} ${L_SEES})
   target_link_libraries(${target} PUBLIC ${L_PUBLIC} PRIVATE ${L_PRIVATE})
+  seekwell_pch(${target})
 endfunction()

@@ -9,6 +9,7 @@
 #include "platform/Services.h"
 #include "platform/StaticState.h"
 #include "util/BrixTools.h"
+#include "platform/Text.h"
 
 namespace korvix::localization {
 
@@ -36,10 +37,7 @@ std::optional<std::string> LoadResource(const std::string& path) {
   return std::nullopt;
 }
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
+using platform::Lower;
 
 // A text field of an entry: absent keeps "", anything but a text is a problem.
 bool TextField(const json& e, const char* key, std::string& out, const std::string& path, std::vector<std::string>* problems) {

@@ -7,6 +7,7 @@
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "platform/WebStorage.h"
+#include "platform/Text.h"
 
 namespace korvix {
 
@@ -18,10 +19,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
+using platform::Lower;
 
 // Waits frame by frame until the request has completed (at once for local files).
 Task AwaitRequest(WebRequest* req) {

@@ -11,6 +11,7 @@
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "platform/StaticState.h"
+#include "platform/Text.h"
 
 namespace korvix {
 
@@ -48,10 +49,7 @@ const std::string& PickText(const std::string& base, const std::string& b, const
   return v.empty() ? base : v;
 }
 
-std::string Lower(std::string s) {
-  for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return s;
-}
+using platform::Lower;
 
 std::optional<std::string> LoadResourceText(const std::string& path) {
   auto* services = platform::Services::Get();

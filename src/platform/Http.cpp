@@ -1,4 +1,5 @@
 #include "platform/Http.h"
+#include "platform/Text.h"
 
 #include <curl/curl.h>
 
@@ -22,10 +23,7 @@ bool StartsWith(const std::string& s, const char* prefix) {
   return s.rfind(prefix, 0) == 0;
 }
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
+using platform::Lower;
 
 // True when a path has a ".." segment (either separator), which could climb out of the folder
 // it is meant to stay in.

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 
+#include "platform/Easing.h"
 #include "platform/Log.h"
 #include "platform/Tween.h"
 
@@ -110,6 +111,19 @@ class TweenNode {
       fn();
     }
     return !RootKilled();
+  }
+
+  // For the nodes that move a value: `k` becomes the eased progress at local time `to` of the
+  // pass. False (and the tree is killed quietly) once the linked target is gone.
+  bool EasedProgress(double to, bool forward, float& k) {
+    if (linkToken && !linkToken->alive) {
+      Root()->MarkKilled();
+      return false;
+    }
+    double p = duration > 0 ? to * invDuration : 1.0;
+    if (!forward) p = 1 - p;
+    k = EaseValue(ease, static_cast<float>(p), overshoot);
+    return true;
   }
 
   // Moves the node to timeline position t. Returns false once the tree was killed meanwhile.

@@ -58,13 +58,8 @@ class ValueNode final : public TweenNode {
   }
 
   bool ApplyPass(double, double to, bool forward, bool, bool) override {
-    if (linkToken && !linkToken->alive) {
-      Root()->MarkKilled();
-      return false;
-    }
-    double p = duration > 0 ? to * invDuration : 1.0;
-    if (!forward) p = 1 - p;
-    float k = EaseValue(ease, static_cast<float>(p), overshoot);
+    float k = 0;
+    if (!EasedProgress(to, forward, k)) return false;
     if (setter) setter(LerpValues(start, end, k));
     return !RootKilled();
   }
@@ -102,13 +97,8 @@ class PathNode final : public TweenNode {
   }
 
   bool ApplyPass(double, double to, bool forward, bool, bool) override {
-    if (linkToken && !linkToken->alive) {
-      Root()->MarkKilled();
-      return false;
-    }
-    double p = duration > 0 ? to * invDuration : 1.0;
-    if (!forward) p = 1 - p;
-    float k = EaseValue(ease, static_cast<float>(p), overshoot);
+    float k = 0;
+    if (!EasedProgress(to, forward, k)) return false;
     if (setter) setter(path.Evaluate(k));
     return !RootKilled();
   }
@@ -134,13 +124,8 @@ class ShakeNode final : public TweenNode {
   }
 
   bool ApplyPass(double, double to, bool forward, bool, bool) override {
-    if (linkToken && !linkToken->alive) {
-      Root()->MarkKilled();
-      return false;
-    }
-    double p = duration > 0 ? to * invDuration : 1.0;
-    if (!forward) p = 1 - p;
-    float k = EaseValue(ease, static_cast<float>(p), overshoot);
+    float k = 0;
+    if (!EasedProgress(to, forward, k)) return false;
     Vec2 o{};
     if (!offsets.empty() && k < 1) {
       float pos = Clamp(k, 0, 1) * static_cast<float>(offsets.size());

@@ -25,6 +25,7 @@
 #include "scene/HOGameSceneManager.h"
 #include "scene/ItemsContainer.h"
 #include "scene/SceneFeedback.h"
+#include "platform/Text.h"
 
 namespace korvix {
 
@@ -35,10 +36,7 @@ using GGD = GlobalGameData;
 
 namespace {
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
+using platform::Lower;
 }  // namespace
 
 const char* HOGamePlayController::FinishResultName(FinishResults r) {

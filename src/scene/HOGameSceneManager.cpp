@@ -10,6 +10,7 @@
 #include "platform/Prefs.h"
 #include "platform/Services.h"
 #include "platform/StaticState.h"
+#include "platform/Text.h"
 
 namespace korvix {
 
@@ -23,10 +24,7 @@ platform::Handle<platform::Camera> HOGameSceneManager::HogCamera;
 
 namespace {
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
+using platform::Lower;
 
 }  // namespace
 

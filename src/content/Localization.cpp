@@ -5,13 +5,18 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "platform/StaticState.h"
-#include "util/BrixTools.h"
 #include "platform/Text.h"
+#include "util/BrixTools.h"
 
 namespace korvix::localization {
+
+SEEKWELL_JSON_FIELDS(LocalizationManager::LocaValues, key, value)
+SEEKWELL_JSON_FIELDS(LocaleIDsManager::LangData, language_code, region_code, script_code, localization_file, is_default,
+                     tos)
 
 using nlohmann::json;
 using platform::Log;
@@ -39,44 +44,37 @@ std::optional<std::string> LoadResource(const std::string& path) {
 
 using platform::Lower;
 
-// A text field of an entry: absent keeps "", anything but a text is a problem.
-bool TextField(const json& e, const char* key, std::string& out, const std::string& path, std::vector<std::string>* problems) {
-  auto it = e.find(key);
-  if (it == e.end() || it->is_null()) return true;
-  if (!it->is_string()) {
-    if (problems) problems->push_back(path + "." + key + ": expected a text");
-    return false;
+// The entries of the array under `key` of a table, each mapped onto a T by the typed reader.
+// An entry that does not map is left out with a problem naming it; the rest of the table
+// stays. Null when the text is not a table with that array.
+template <class T>
+std::optional<std::vector<T>> ReadTableEntries(const std::string& text, const char* key,
+                                               std::vector<std::string>* problems) {
+  json root = json::parse(StripNewlines(text), nullptr, false);
+  if (root.is_discarded()) {
+    if (problems) problems->push_back("is not valid JSON");
+    return std::nullopt;
   }
-  out = it->get<std::string>();
-  return true;
-}
-
-bool IntField(const json& e, const char* key, int32_t& out, const std::string& path, std::vector<std::string>* problems) {
-  auto it = e.find(key);
-  if (it == e.end() || it->is_null()) return true;
-  bool fits = it->is_number_unsigned() ? it->get<uint64_t>() <= static_cast<uint64_t>(INT32_MAX)
-                                       : it->is_number_integer() && it->get<int64_t>() >= INT32_MIN &&
-                                             it->get<int64_t>() <= INT32_MAX;
-  if (!fits) {
-    if (problems) problems->push_back(path + "." + key + ": expected an integer");
-    return false;
-  }
-  out = static_cast<int32_t>(it->get<int64_t>());
-  return true;
-}
-
-// The array under `key` of a table object, or null with a problem noted.
-const json* TableArray(const json& root, const char* key, std::vector<std::string>* problems) {
   if (!root.is_object()) {
     if (problems) problems->push_back("not a JSON object");
-    return nullptr;
+    return std::nullopt;
   }
-  auto it = root.find(key);
-  if (it == root.end() || !it->is_array()) {
+  auto arr = root.find(key);
+  if (arr == root.end() || !arr->is_array()) {
     if (problems) problems->push_back(std::string(key) + ": expected an array");
-    return nullptr;
+    return std::nullopt;
   }
-  return &*it;
+  std::vector<T> out;
+  for (size_t i = 0; i < arr->size(); ++i) {
+    auto entry = platform::FromJsonValue<T>((*arr)[i]);
+    if (entry.ok) {
+      out.push_back(std::move(entry.value));
+    } else if (problems) {
+      const std::string at = std::string(key) + "[" + std::to_string(i) + "]";
+      problems->push_back(entry.error.rfind("expected", 0) == 0 ? at + ": " + entry.error : at + "." + entry.error);
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -206,53 +204,19 @@ std::string LocaleIDsManager::GetDeviceScriptCode() {
 
 std::optional<LocalizationManager::LocaKeys> LocalizationManager::ParseKeys(const std::string& text,
                                                                             std::vector<std::string>* problems) {
-  json root = json::parse(StripNewlines(text), nullptr, false);
-  if (root.is_discarded()) {
-    if (problems) problems->push_back("is not valid JSON");
-    return std::nullopt;
-  }
-  const json* arr = TableArray(root, "Keys", problems);
-  if (!arr) return std::nullopt;
+  auto keys = ReadTableEntries<LocaValues>(text, "Keys", problems);
+  if (!keys) return std::nullopt;
   LocaKeys out;
-  for (size_t i = 0; i < arr->size(); ++i) {
-    const json& e = (*arr)[i];
-    std::string path = "Keys[" + std::to_string(i) + "]";
-    if (!e.is_object()) {
-      if (problems) problems->push_back(path + ": expected an object");
-      continue;
-    }
-    LocaValues v;
-    if (!TextField(e, "key", v.key, path, problems) || !TextField(e, "value", v.value, path, problems)) continue;
-    out.Keys.push_back(std::move(v));
-  }
+  out.Keys = std::move(*keys);
   return out;
 }
 
 std::optional<LocaleIDsManager::LangIds> LocalizationManager::ParseLangIds(const std::string& text,
                                                                            std::vector<std::string>* problems) {
-  json root = json::parse(StripNewlines(text), nullptr, false);
-  if (root.is_discarded()) {
-    if (problems) problems->push_back("is not valid JSON");
-    return std::nullopt;
-  }
-  const json* arr = TableArray(root, "IDS", problems);
-  if (!arr) return std::nullopt;
+  auto ids = ReadTableEntries<LocaleIDsManager::LangData>(text, "IDS", problems);
+  if (!ids) return std::nullopt;
   LocaleIDsManager::LangIds out;
-  for (size_t i = 0; i < arr->size(); ++i) {
-    const json& e = (*arr)[i];
-    std::string path = "IDS[" + std::to_string(i) + "]";
-    if (!e.is_object()) {
-      if (problems) problems->push_back(path + ": expected an object");
-      continue;
-    }
-    LocaleIDsManager::LangData d;
-    bool ok = TextField(e, "language_code", d.language_code, path, problems) &&
-              TextField(e, "region_code", d.region_code, path, problems) &&
-              TextField(e, "script_code", d.script_code, path, problems) &&
-              TextField(e, "localization_file", d.localization_file, path, problems) &&
-              IntField(e, "is_default", d.is_default, path, problems) && IntField(e, "tos", d.tos, path, problems);
-    if (ok) out.IDS.push_back(std::move(d));
-  }
+  out.IDS = std::move(*ids);
   return out;
 }
 

@@ -64,8 +64,8 @@ TEST_F(LocalizationTest, LookupLoadsTheTableOnTheSpot) {
   // Bad entries are skipped, the rest of the table stays.
   EXPECT_EQ(LocalizationManager::GetLoca("key_after_bad"), "还在");
   EXPECT_EQ(LocalizationManager::GetLoca("key_bad_value"), "key_not_found: key_bad_value");
-  EXPECT_EQ(Lines("Keys[5].value: expected a text"), 1);
-  EXPECT_EQ(Lines("Keys[6]: expected an object"), 1);
+  EXPECT_EQ(Lines("Keys[5].value: expected string, got integer"), 1);
+  EXPECT_EQ(Lines("Keys[6]: expected object, got string"), 1);
   LocalizationManager::Init();  // already loaded: nothing is read again
   EXPECT_EQ(reads["loca/zh_s"], 1);
   EXPECT_EQ(reads["loca/lang_ids"], 1);

@@ -264,13 +264,17 @@ MainSceneInfo BuildMainScene(platform::App& app) {
 
   // The level screen: camera, level UI and the controller. Its canvas draws below the main
   // canvas, so the curtain and the screens cover it.
-  LevelScreenRig rig = BuildLevelScreen(app.world());
+  LevelScreenOptions levelOptions;
+  levelOptions.art = [art](const std::string& name) { return art->Has(name) ? art->Get(name) : nullptr; };
+  LevelScreenRig rig = BuildLevelScreen(app.world(), levelOptions);
   if (rig.canvas) rig.canvas->sortingOrder = 5;
 
   ui::ScreenFrame frame = BuildScreenFrame(app, *art, false);
   info.root = frame.root;
   frame.manager->gameCamera = MakeHandle(rig.camera);
   frame.manager->canvasGameUI = MakeHandle(rig.canvas);
+  frame.manager->timerTextPanel = MakeHandle(rig.timerPanel);
+  frame.manager->bombIconPanel = MakeHandle(rig.bombIcon);
 
   BindStoredSoundSettings();
   platform::GameObject* sound = app.world().CreateObject("AudioManager", frame.root);

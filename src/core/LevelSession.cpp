@@ -67,8 +67,11 @@ void LevelSession::SetLevel(int32_t value) {
   if (value == level) return;
   level = value;
   levelDifficulty = LevelSettings::GetLevel(level);
+  // A new level starts from no stars; the labels that show them hear of it.
+  const bool hadStars = mStarsScore != 0;
   mStarsScore = 0;
   OnLevelChangedEvent.Invoke(level);
+  if (hadStars) OnStarsScoreChangedEvent.Invoke(mStarsScore);
 }
 
 void LevelSession::LevelIncrease() { SetLevel(SaturatingAdd(level, 1)); }

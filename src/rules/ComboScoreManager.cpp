@@ -57,6 +57,7 @@ void ComboIndicator::Increase() {
   checkVisibility();
   mCurTime = kWindowSeconds;
   mCurMultiplier += 1;
+  refresh();
   if (!mCanAnim) return;
   mSeq.Kill();
   auto* label = multiplierText ? multiplierText->gameObject() : nullptr;
@@ -112,10 +113,16 @@ void ComboIndicator::Update() {
 
 void ComboIndicator::refresh() {
   checkVisibility();
-  if (progressImg) progressImg->fillAmount = mCurTime / kWindowSeconds;
+  // The bar and the multiplier show only while a combo runs: "x1" is no combo at all.
+  const bool running = mCurMultiplier > 1;
+  if (progressImg) {
+    progressImg->fillAmount = mCurTime / kWindowSeconds;
+    progressImg->gameObject()->SetActive(running);
+  }
   if (multiplierText) {
     multiplierText->SetText(fmt::format("x{}", mCurMultiplier));
     multiplierText->color = mCurMultiplier == 1 ? notActiveStateColor : activeStateColor;
+    multiplierText->gameObject()->SetActive(running);
   }
 }
 
@@ -127,6 +134,13 @@ void StarsScoreText::Awake() {
   instance = platform::MakeHandle(this);
   GlobalGameData::OnStarsScoreChangedEvent.Add(this, [this](int32_t v) { onScoreChanged(v); });
   onScoreChanged(GlobalGameData::StarsScore());
+}
+
+// The text is handed in after the component wakes up: the first value is written once it
+// starts, so that the label never shows nothing.
+void StarsScoreText::Start() {
+  mCurVal = GlobalGameData::StarsScore();
+  if (starsText) starsText->SetText(fmt::format("{}", mCurVal));
 }
 
 void StarsScoreText::OnDestroy() {

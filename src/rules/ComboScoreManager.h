@@ -111,6 +111,7 @@ class StarsScoreText : public platform::ComponentT<StarsScoreText> {
   int32_t CurVal() const { return mCurVal; }
 
   void Awake() override;
+  void Start() override;
   void OnDestroy() override;
   void RemapReferences(const platform::CloneMap& m) override {
     m.Remap(starsText);

@@ -379,6 +379,10 @@ bool HOGamePlayController::dropScene() {
 }
 
 void HOGamePlayController::releaseTemplate() {
+  // The panel's pictures and the hint marker point into the scene's textures: they are let go
+  // before the textures are released, so that nothing draws with a texture that is gone.
+  if (itemsContainer) itemsContainer->ForgetPictures();
+  if (hintParticles) hintParticles->SetActive(false);
   if (!mTemplate) return;
   if (auto* a = platform::App::Get()) mTemplate->ReleaseTextures(a->renderer());
   mTemplate.reset();

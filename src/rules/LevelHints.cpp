@@ -18,6 +18,7 @@
 #include "platform/ui/Selectable.h"
 #include "rules/BoosterHintBtn.h"
 #include "rules/ComboScoreManager.h"
+#include "rules/HintMarker.h"
 #include "scene/FeedbackIcons.h"
 #include "scene/HOGameCam.h"
 #include "scene/HOGameItems.h"
@@ -96,6 +97,8 @@ platform::Task HOGamePlayController::HintProcess(Serial serial) {
       hintParticles->SetActive(false);
       hintParticles->SetPosition(target->CenteredWorldPos());
       hintParticles->SetActive(true);
+      // The marker follows the item while it shakes and goes when it is found.
+      if (auto* marker = hintParticles->GetComponent<HintMarker>()) marker->Follow(target);
     }
     SceneFeedback::PlaySound("GAME_TIPS");
   }

@@ -2,6 +2,7 @@
 
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/scene2d/SpriteRenderer.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
@@ -9,6 +10,7 @@
 #include "rules/BoosterHintBtn.h"
 #include "rules/ComboScoreManager.h"
 #include "rules/HOGamePlayController.h"
+#include "rules/HintMarker.h"
 #include "rules/TimerText.h"
 #include "scene/HOGameCam.h"
 #include "scene/ItemsContainer.h"
@@ -62,6 +64,54 @@ platform::Text* Label(platform::World& w, GameObject* parent, const char* name, 
   return t;
 }
 
+// A round badge on the top-right corner of `parent`: the art's round button, or a flat disc.
+GameObject* Badge(platform::World& w, GameObject* parent, const char* name, platform::SpritePtr round, Color flat) {
+  auto* o = Element(w, parent, name, {1, 1}, {8, 8}, {46, 46});
+  auto* img = o->AddComponent<platform::Image>();
+  img->raycastTarget = false;
+  if (round) img->sprite = std::move(round);
+  else img->color = flat;
+  return o;
+}
+
+// An icon centred in `parent` (offset `pos`), or the text mark `fallback` without the art.
+GameObject* Icon(platform::World& w, GameObject* parent, const char* name, platform::SpritePtr icon, Vec2 pos, float size,
+                 const char* fallback, Color fallbackColor) {
+  auto* o = Element(w, parent, name, {0.5f, 0.5f}, pos, {size, size});
+  if (icon) {
+    auto* img = o->AddComponent<platform::Image>();
+    img->sprite = std::move(icon);
+    img->preserveAspect = true;
+    img->raycastTarget = false;
+  } else if (fallback && *fallback) {
+    Label(w, o, "Mark", size * 0.6f, fallbackColor)->SetText(fallback);
+  }
+  return o;
+}
+
+// Moves a centred child to the left end of its parent.
+void PlaceAtLeft(GameObject* o, float inset) {
+  auto* rt = o->GetComponent<RectTransform>();
+  rt->SetAnchors({0, 0.5f}, {0, 0.5f});
+  rt->SetPivot({0, 0.5f});
+  rt->SetAnchoredPosition({inset, 0});
+}
+
+// The dark plate behind a read-out: the art's nine-slice panel, or a translucent dark box.
+void Plate(platform::World& w, GameObject* parent, platform::SpritePtr plate) {
+  auto* o = CreateUIObject(w, parent, "Plate");
+  o->GetComponent<RectTransform>()->StretchToParent();
+  auto* img = o->AddComponent<platform::Image>();
+  img->raycastTarget = false;
+  if (plate) {
+    img->sprite = std::move(plate);
+    img->type = platform::ImageType::Sliced;
+    img->pixelsPerUnitMultiplier = 1.6f;
+  } else {
+    img->color = {0.1f, 0.07f, 0.12f, 0.7f};
+  }
+}
+
 }  // namespace
 
 LevelScreenRig BuildLevelScreen(platform::World& w, const LevelScreenOptions& opt) {
@@ -86,53 +136,84 @@ LevelScreenRig BuildLevelScreen(platform::World& w, const LevelScreenOptions& op
   camObj->AddComponent<SceneViewAbovePanel>()->panel =
       platform::MakeHandle(rig.panel->gameObject()->GetComponent<RectTransform>());
 
-  // Hint button: bottom right, above the panel.
-  auto* hint = Element(w, ui, "HintBtn", {1, 0}, {-16, opt.panelHeight + 16}, {96, 96});
+  auto art = [&opt](const char* name) -> platform::SpritePtr { return opt.art ? opt.art(name) : nullptr; };
+
+  // Hint button: bottom right, above the panel. A round glossy button with a magnifier, a
+  // round badge with the boosters left and, with none left, a badge that offers an advert.
+  auto* hint = Element(w, ui, "HintBtn", {1, 0}, {-16, opt.panelHeight + 16}, {104, 104});
   auto* hintImg = hint->AddComponent<platform::Image>();
-  hintImg->color = {0.95f, 0.8f, 0.3f, 1};
   rig.hintButton = hint->AddComponent<platform::Button>();
-  auto* hintCaption = Label(w, hint, "Caption", 22, Color::Black());
-  hintCaption->SetText("?");
-  auto* counter = Element(w, hint, "Counter", {1, 1}, {8, 8}, {40, 40});
-  counter->AddComponent<platform::Image>()->color = {0.2f, 0.55f, 0.25f, 1};
-  auto* count = Label(w, counter, "Count", 20, Color::White());
-  auto* adsBadge = Element(w, hint, "Ads", {1, 1}, {8, 8}, {40, 40});
-  adsBadge->AddComponent<platform::Image>()->color = {0.75f, 0.2f, 0.2f, 1};
-  Label(w, adsBadge, "Plus", 20, Color::White())->SetText("+");
+  rig.hintButton->targetGraphic = platform::MakeHandle<platform::Graphic>(hintImg);
+  if (auto round = art("button_round_orange")) {
+    hintImg->sprite = round;
+    Icon(w, hint, "Icon", art("icon_magnifier"), {0, 4}, 60, "?", Color::White());
+  } else {
+    hintImg->color = {0.95f, 0.8f, 0.3f, 1};
+    Label(w, hint, "Caption", 22, Color::Black())->SetText("?");
+  }
+  auto* counter = Badge(w, hint, "Counter", art("button_round_green"), {0.2f, 0.55f, 0.25f, 1});
+  auto* count = Label(w, counter, "Count", 22, Color::White());
+  count->outlineWidth = 1.5f;
+  auto* adsBadge = Badge(w, hint, "Ads", art("button_round_red"), {0.75f, 0.2f, 0.2f, 1});
+  Icon(w, adsBadge, "Video", art("icon_play"), {2, 0}, 24, "+", Color::White());
   rig.hintBtn = hint->AddComponent<BoosterHintBtn>();
   rig.hintBtn->btn = platform::MakeHandle(rig.hintButton);
   rig.hintBtn->countText = platform::MakeHandle(count);
   rig.hintBtn->counterPanel = platform::MakeHandle(counter);
   rig.hintBtn->adsPanel = platform::MakeHandle(adsBadge);
 
-  // Pause button: top left.
-  auto* pause = Element(w, ui, "PauseBtn", {0, 1}, {16, -16}, {72, 72});
-  pause->AddComponent<platform::Image>()->color = {0.3f, 0.3f, 0.35f, 0.9f};
+  // Pause button: top left, a round glossy button with the pause mark.
+  auto* pause = Element(w, ui, "PauseBtn", {0, 1}, {16, -16}, {80, 80});
+  auto* pauseImg = pause->AddComponent<platform::Image>();
   rig.pauseBtn = pause->AddComponent<platform::Button>();
-  Label(w, pause, "Caption", 28, Color::White())->SetText("II");
+  rig.pauseBtn->targetGraphic = platform::MakeHandle<platform::Graphic>(pauseImg);
+  if (auto round = art("button_round_blue")) {
+    pauseImg->sprite = round;
+    Icon(w, pause, "Icon", art("icon_pause"), {0, 2}, 42, "II", Color::White());
+  } else {
+    pauseImg->color = {0.3f, 0.3f, 0.35f, 0.9f};
+    Label(w, pause, "Caption", 28, Color::White())->SetText("II");
+  }
 
-  // Timer: top right.
-  auto* timerObj = Element(w, ui, "Timer", {1, 1}, {-16, -16}, {160, 64});
+  // Timer: top right, on a dark plate (it stays readable over a light picture) with a clock.
+  auto* timerObj = Element(w, ui, "Timer", {1, 1}, {-16, -16}, {176, 60});
+  rig.timerPanel = timerObj;
+  Plate(w, timerObj, art("panel_dark"));
   auto* back = CreateUIObject(w, timerObj, "TutorBack");
   back->GetComponent<RectTransform>()->StretchToParent();
   auto* backImg = back->AddComponent<platform::Image>();
   backImg->color = {1, 0.85f, 0.3f, 0};
   backImg->raycastTarget = false;
   back->SetActive(false);
-  auto* timerText = Label(w, timerObj, "Text", 36, Color::White());
+  auto* clock = Icon(w, timerObj, "Icon", art("icon_clock"), {0, 0}, 46, "", Color::White());
+  PlaceAtLeft(clock, 8);
+  auto* timerText = Label(w, timerObj, "Text", 34, Color::White());
+  timerText->gameObject()->GetComponent<RectTransform>()->SetOffsetMin({52, 0});
   timerText->outlineWidth = 1.5f;
+  // The bomb of a bomb level beats beside the timer.
+  rig.bombIcon = Element(w, ui, "BombIcon", {1, 1}, {-200, -14}, {64, 64});
+  Icon(w, rig.bombIcon, "Icon", art("icon_bomb"), {0, 0}, 64, "!", {1, 0.4f, 0.3f, 1});
+  rig.bombIcon->AddComponent<BombContainer>();
+  rig.bombIcon->SetActive(false);
   rig.timer = timerObj->AddComponent<TimerText>();
   rig.timer->text = platform::MakeHandle(timerText);
+  rig.timer->icon = platform::MakeHandle(clock);
   rig.timer->tutorBackImg = platform::MakeHandle(backImg);
 
-  // Stars: top, left of the middle.
-  auto* starsObj = Element(w, ui, "Stars", {0.5f, 1}, {-140, -16}, {140, 56});
+  // Stars: top, left of the middle, on a plate with a star.
+  auto* starsObj = Element(w, ui, "Stars", {0.5f, 1}, {-150, -16}, {150, 56});
+  Plate(w, starsObj, art("panel_dark"));
+  auto* star = Icon(w, starsObj, "Icon", art("icon_star"), {0, 0}, 44, "", Color::White());
+  PlaceAtLeft(star, 8);
   auto* starsText = Label(w, starsObj, "Text", 32, {1, 0.9f, 0.4f, 1});
+  starsText->gameObject()->GetComponent<RectTransform>()->SetOffsetMin({48, 0});
   rig.stars = starsObj->AddComponent<StarsScoreText>();
   rig.stars->starsText = platform::MakeHandle(starsText);
+  rig.stars->icon = platform::MakeHandle(star);
 
-  // Combo: top, right of the middle (a draining bar and the multiplier).
-  auto* comboObj = Element(w, ui, "Combo", {0.5f, 1}, {140, -16}, {160, 56});
+  // Combo: top, right of the middle (a draining bar and the multiplier); shown only while a
+  // combo runs.
+  auto* comboObj = Element(w, ui, "Combo", {0.5f, 1}, {150, -16}, {160, 56});
   auto* barObj = CreateUIObject(w, comboObj, "Bar");
   auto* barRt = barObj->GetComponent<RectTransform>();
   barRt->SetAnchors({0, 0}, {1, 0});
@@ -149,15 +230,41 @@ LevelScreenRig BuildLevelScreen(platform::World& w, const LevelScreenOptions& op
   rig.combo = comboObj->AddComponent<ComboIndicator>();
   rig.combo->progressImg = platform::MakeHandle(bar);
   rig.combo->multiplierText = platform::MakeHandle(multiplier);
+  rig.combo->ResetProgress();
 
   rig.comboManager = w.CreateObject("ComboScoreManager")->AddComponent<ComboScoreManager>();
   rig.comboManager->SetupDI(rig.combo);
 
-  // The hint effect: a soft glow moved onto the hinted item.
+  // The camera's zoom read-out and scroll bar: top middle and along the top of the panel,
+  // both shown only while the player has zoomed in.
+  rig.zoomInfo = Element(w, ui, "ZoomInfo", {0.5f, 1}, {0, -78}, {120, 40});
+  auto* zoomText = Label(w, rig.zoomInfo, "Text", 28, Color::White());
+  zoomText->outlineWidth = 2;
+  rig.zoomInfo->SetActive(false);
+  ui->AddComponent<CamZoomInfo>()->zoomText = platform::MakeHandle(zoomText);
+  auto* track = CreateUIObject(w, ui, "ScrollTrack");
+  auto* trackRt = track->GetComponent<RectTransform>();
+  trackRt->SetAnchors({0.2f, 0}, {0.8f, 0});
+  trackRt->SetPivot({0.5f, 0});
+  trackRt->SetSizeDelta({0, 8});
+  trackRt->SetAnchoredPosition({0, opt.panelHeight + 6});
+  rig.scrollBar = CreateUIObject(w, track, "Thumb");
+  auto* thumbRt = rig.scrollBar->GetComponent<RectTransform>();
+  thumbRt->StretchToParent();
+  auto* thumb = rig.scrollBar->AddComponent<platform::Image>();
+  thumb->color = {1, 1, 1, 0.75f};
+  thumb->raycastTarget = false;
+  rig.scrollBar->SetActive(false);
+  auto* scroll = rig.scrollBar->AddComponent<CamScroll>();
+  scroll->curScrollType = CamScroll::ScrollType::Horizontal;
+  scroll->defSize = trackRt->rect().w;
+
+  // The hint marker: a pulsing ring put onto the hinted item.
   rig.hintParticles = w.CreateObject("HintParticles");
   auto* glow = rig.hintParticles->AddComponent<platform::SpriteRenderer>();
-  glow->color = {1, 0.95f, 0.5f, 0.5f};
   glow->sortingOrder = 10000;
+  rig.hintParticles->AddComponent<HintMarker>();
+  rig.hintParticles->SetActive(false);
 
   auto* shifterObj = w.CreateObject("SceneShifter");
   rig.shifter = shifterObj->AddComponent<SceneShifter>();

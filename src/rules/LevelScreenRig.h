@@ -3,7 +3,11 @@
 // feedback pools, the hint and pause buttons, the combo indicator, the timer and star labels,
 // and the level controller wired to all of them. The game's main scene, the autoplay bot
 // and the tests build the same screen with it.
+#include <functional>
+#include <string>
+
 #include "platform/Object.h"
+#include "platform/scene2d/Sprite.h"
 #include "platform/scene2d/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "scene/FeedbackIcons.h"
@@ -29,6 +33,9 @@ struct LevelScreenOptions {
   platform::Vec2 referenceResolution{1024, 768};
   int panelSlots = 10;
   float panelHeight = 112;
+  // The UI art by name (round buttons, icons, plates); without it, or for a name it does not
+  // know, the pieces draw as flat colours with text marks.
+  std::function<platform::SpritePtr(const std::string&)> art;
 };
 
 struct LevelScreenRig {
@@ -44,7 +51,11 @@ struct LevelScreenRig {
   TimerText* timer = nullptr;
   StarsScoreText* stars = nullptr;
   SceneShifter* shifter = nullptr;
-  platform::GameObject* hintParticles = nullptr;
+  platform::GameObject* hintParticles = nullptr;  // carries the HintMarker
+  platform::GameObject* timerPanel = nullptr;     // shown only in levels with a time limit
+  platform::GameObject* bombIcon = nullptr;       // shown only in bomb levels (it beats)
+  platform::GameObject* zoomInfo = nullptr;       // the zoom read-out, while zoomed in
+  platform::GameObject* scrollBar = nullptr;      // where the view is, while zoomed in
   HOGamePlayController* controller = nullptr;
 };
 

@@ -23,6 +23,9 @@ void TimerText::Awake() {
 }
 
 void TimerText::OnEnable() { updateTimer(GlobalGameData::Timer()); }
+// The text is handed in after the component wakes up: the first value is written once it
+// starts, so that the label is never blank until the timer changes.
+void TimerText::Start() { updateTimer(GlobalGameData::Timer()); }
 
 void TimerText::OnDestroy() {
   mTutorSeq.Kill();

@@ -46,6 +46,7 @@ class TimerText : public platform::ComponentT<TimerText>, public ITimerTutor {
 
   void Awake() override;
   void OnEnable() override;
+  void Start() override;
   void OnDestroy() override;
   void RemapReferences(const platform::CloneMap& m) override {
     m.Remap(text);

@@ -33,8 +33,25 @@ bool ItemPreviewImage::IsBomb() const {
   return bar && bar->gameObject()->ActiveSelf();
 }
 
+void ItemPreviewImage::showCell(bool holdsItem) {
+  mHoldsItem = holdsItem;
+  if (auto* c = cell.Get()) c->color = holdsItem ? cellColor : emptyCellColor;
+}
+
+void ItemPreviewImage::ForgetName() {
+  mName.clear();
+  showCell(false);
+}
+
+void ItemPreviewImage::ForgetPicture() {
+  ForgetName();
+  if (auto* i = img.Get()) i->sprite = nullptr;
+  HideImageImmediate();
+}
+
 void ItemPreviewImage::Init(const std::string& name, platform::SpritePtr sprite, bool setSilhouetteMode) {
   mSeq.Kill();
+  showCell(true);
   if (auto* i = img.Get()) {
     i->color = platform::Color::White();
     i->sprite = std::move(sprite);
@@ -106,7 +123,7 @@ void ItemPreviewImage::ShowFinishAnim(std::function<void()> completeCallback) {
   auto& tw = gameObject()->world()->app().tweens();
   platform::Handle<platform::Image> hi = img;
   mSeq = tw.CreateSequence();
-  mSeq.Append(tw.Scale(gameObject(), 1.f, 0.3f).SetEase(platform::Ease::OutBack, 10.f));
+  mSeq.Append(tw.Scale(gameObject(), 1.f, 0.3f).SetEase(platform::Ease::OutBack, kPopOvershoot));
   mSeq.Join(tw.To<float>([hi] { return hi ? hi->color.a : 0.f; },
                          [hi](float a) {
                            if (hi) hi->color.a = a;
@@ -186,10 +203,17 @@ void ItemsContainer::ShowFinishAnim(std::function<void()> completeCallback) {
   }
 }
 
+void ItemsContainer::ForgetPictures() {
+  StopTask("finishAnim");
+  for (auto& h : images)
+    if (auto* s = h.Get()) s->ForgetPicture();
+}
+
 platform::Task ItemsContainer::finishAnim(std::function<void()> completeCallback) {
+  // The slots of this level's items pop in; a slot that held none has no picture to show.
   std::vector<platform::Handle<ItemPreviewImage>> slots;
   for (auto& h : images)
-    if (h) slots.push_back(h);
+    if (h && h->HoldsItem()) slots.push_back(h);
   platform::Signal<> done;
   if (slots.empty()) done.Fire();
   for (size_t i = 0; i < slots.size(); ++i) {
@@ -279,6 +303,10 @@ ItemsContainer* BuildItemsPanel(platform::World& w, platform::GameObject* parent
     bar->SetValueWithoutNotify(1);
 
     preview->img = platform::MakeHandle(pic);
+    preview->cell = platform::MakeHandle(cell);
+    preview->cellColor = st.cellColor;
+    preview->emptyCellColor = st.emptyCellColor;
+    cell->color = st.emptyCellColor;
     preview->bombContainer = platform::MakeHandle(frame->gameObject());
     preview->bombProgress = platform::MakeHandle(bar);
     preview->ResetBomb();

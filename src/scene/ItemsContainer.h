@@ -2,7 +2,8 @@
 // The panel of wanted items: a fixed row of preview slots on the game screen. At level start
 // every wanted item's picture goes into its slot (as a silhouette in silhouette levels); a
 // found item's slot fades out; the bomb item's slot shows a frame and a draining bar; a won
-// level pops every slot in again, one after the other.
+// level pops the slots of its items in again, one after the other. Slots without an item in
+// this level show as empty recesses of the panel.
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,7 +28,13 @@ class ItemPreviewImage : public platform::ComponentT<ItemPreviewImage> {
  public:
   static constexpr const char* kFoundStatus = "found";
 
+  // The pop-in's overshoot: the picture grows a few percent past its size, inside its cell.
+  static constexpr float kPopOvershoot = 1.2f;
+
   platform::Handle<platform::Image> img;
+  platform::Handle<platform::Image> cell;  // the slot's box in the panel (may be empty)
+  platform::Color cellColor{0.93f, 0.88f, 0.78f, 1};
+  platform::Color emptyCellColor{0.27f, 0.21f, 0.18f, 0.9f};
   platform::Handle<platform::GameObject> bombContainer;
   platform::Handle<platform::Slider> bombProgress;
   platform::SpriteMaterial silhuetteMatAndroid = platform::SpriteMaterial::Silhouette({0.12f, 0.1f, 0.16f, 1});
@@ -50,18 +57,25 @@ class ItemPreviewImage : public platform::ComponentT<ItemPreviewImage> {
   void ClosePreview();
   void HideImageImmediate();
   void ShowFinishAnim(std::function<void()> completeCallback);
-  // Forgets the item name (the picture stays, for the winning pop-in).
-  void ForgetName() { mName.clear(); }
+  // Forgets the item name; the slot counts as empty until Init gives it an item again.
+  void ForgetName();
+  // Forgets the picture as well (the scene's textures are about to go) and hides the slot.
+  void ForgetPicture();
+  // True when this level gave the slot an item.
+  bool HoldsItem() const { return mHoldsItem; }
 
   void OnDestroy() override { mSeq.Kill(); }
   void RemapReferences(const platform::CloneMap& m) override {
     m.Remap(img);
+    m.Remap(cell);
     m.Remap(bombContainer);
     m.Remap(bombProgress);
   }
 
  private:
   void fadeOut();
+  void showCell(bool holdsItem);
+  bool mHoldsItem = false;
 };
 
 class ItemsContainer : public platform::ComponentT<ItemsContainer> {
@@ -78,6 +92,8 @@ class ItemsContainer : public platform::ComponentT<ItemsContainer> {
   void ShowFinishAnim(std::function<void()> completeCallback);
   bool FinishAnimRunning() const { return IsTaskRunning("finishAnim"); }
   platform::GameObject* TutorActionGetBombCell() const;
+  // Every slot forgets its item and picture (before the scene's textures are released).
+  void ForgetPictures();
   ItemPreviewImage* Slot(size_t i) const { return i < images.size() ? images[i].Get() : nullptr; }
 
   void RemapReferences(const platform::CloneMap& m) override { m.Remap(images); }
@@ -93,6 +109,7 @@ struct ItemsPanelStyle {
   float height = 112;
   platform::Color stripColor{0.16f, 0.12f, 0.10f, 0.92f};
   platform::Color cellColor{0.93f, 0.88f, 0.78f, 1};
+  platform::Color emptyCellColor{0.27f, 0.21f, 0.18f, 0.9f};  // a recess of the strip
   platform::Color bombFrameColor{0.86f, 0.16f, 0.12f, 1};
   platform::Color bombBarBack{0.2f, 0.05f, 0.05f, 1};
   platform::Color bombBarFill{1.f, 0.42f, 0.1f, 1};

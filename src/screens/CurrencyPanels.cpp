@@ -156,7 +156,11 @@ void LifePanel::onLifeCountChanged(int32_t newVal) {
     else if (newVal < lastVal) incrementAnim->DecreaseAnim(lastVal - newVal);
   }
   lastVal = newVal;
-  if (newVal >= GlobalGameData::LifeCountMax && timerText) timerText->SetText(LocalizationManager::GetLoca(FULL_KEY));
+  // Both ways at once: a life lost from full shows its countdown now, not a second later.
+  if (timerText) {
+    if (newVal >= GlobalGameData::LifeCountMax) timerText->SetText(LocalizationManager::GetLoca(FULL_KEY));
+    else timerText->SetText(FormatCountdown(GlobalGameData::NextLifeCountSecs()));
+  }
 }
 
 std::string LifePanel::FormatCountdown(double secs) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/GlobalGameData.h"
+#include "core/LevelSettings.h"
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "shop/NivraUIManager.h"
@@ -48,6 +49,7 @@ void UIManager::RemapReferences(const platform::CloneMap& m) {
   m.Remap(additionalUITopContainer);
   m.Remap(hintBtnRT);
   m.Remap(timerTextPanel);
+  m.Remap(bombIconPanel);
   m.Remap(lifePanel);
   m.Remap(coinsPanel);
   m.Remap(itemsPreviewContainer);
@@ -83,6 +85,10 @@ void UIManager::HideStageUI() {
 void UIManager::CheckTimerVisibility() {
   UIManager* m = s_instance;
   if (m && m->timerTextPanel) m->timerTextPanel->SetActive(!GlobalGameData::IsInfiniteTimeMode());
+  if (m && m->bombIconPanel) {
+    const auto& diff = GlobalGameData::LevelDifficulty();
+    m->bombIconPanel->SetActive(diff && diff->GetMode() == ModeTypes::bomb);
+  }
 }
 
 void UIManager::ShowStageUIAnim(std::function<void()> completeCallback) {

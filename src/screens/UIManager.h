@@ -44,6 +44,7 @@ class UIManager : public platform::ComponentT<UIManager> {
       additionalUITopContainer;
   platform::Handle<platform::RectTransform> hintBtnRT;
   platform::Handle<platform::GameObject> timerTextPanel;
+  platform::Handle<platform::GameObject> bombIconPanel;  // shown in bomb levels only
   platform::Handle<LifePanel> lifePanel;
   platform::Handle<CoinsPanel> coinsPanel;
   platform::Handle<platform::Component> itemsPreviewContainer;

@@ -76,7 +76,7 @@ TEST_F(StoreTest, DecreaseCoinsNeedsEnough) {
   }
 }
 
-TEST_F(StoreTest, LevelChangeFetchesTheRecordAndResetsStarsSilently) {
+TEST_F(StoreTest, LevelChangeFetchesTheRecordAndAnnouncesTheStarsReset) {
   GlobalGameData::SetStarsScore(12);
   int starsEvents = 0;
   korvix::LevelDiffPtr seen;
@@ -88,7 +88,7 @@ TEST_F(StoreTest, LevelChangeFetchesTheRecordAndResetsStarsSilently) {
   GlobalGameData::LevelIncrease();
   EXPECT_EQ(GlobalGameData::Level(), 2);
   EXPECT_EQ(GlobalGameData::StarsScore(), 0);
-  EXPECT_EQ(starsEvents, 0);
+  EXPECT_EQ(starsEvents, 1) << "the stars label must not keep the last level's score";
   ASSERT_TRUE(seen);
   EXPECT_EQ(seen->lvl, 2);
   GlobalGameData::OnLevelChangedEvent.Clear();

@@ -151,25 +151,52 @@ TEST(ItemsPanel, NamesOfAnEarlierLevelAreForgotten) {
   EXPECT_NE(f.panel->GetItemPreview("pot"), nullptr);
 }
 
-TEST(ItemsPanel, WinningPopInShowsEverySlotInColourThenCallsBack) {
+TEST(ItemsPanel, WinningPopInShowsTheLevelsSlotsInColourInsideTheirCellsThenCallsBack) {
   PanelFixture f(5);
   f.Init("standart", 0, 0);
   f.panel->SetImages(f.mgr->ActiveItemsAtStartArray(), true);  // drawn as silhouettes
   EXPECT_EQ(f.panel->Slot(0)->img->material.kind, platform::Material::Silhouette);
   f.Step(30);
+  // Four items in ten slots: the six empty cells look like recesses of the strip, not boxes
+  // waiting for a picture.
+  for (size_t i = 0; i < 10; ++i) {
+    auto* s = f.panel->Slot(i);
+    EXPECT_EQ(s->HoldsItem(), i < 4) << i;
+    EXPECT_EQ(s->cell->color, i < 4 ? s->cellColor : s->emptyCellColor) << i;
+  }
+  const auto* strip = f.panel->gameObject()->GetComponent<platform::RectTransform>();
   int done = 0;
   f.panel->ShowFinishAnim([&] { ++done; });
-  f.t.Seconds(0.1 * 9 + 0.2);
-  EXPECT_EQ(done, 0);
-  f.t.Seconds(0.2);
+  // Only the four slots of this level pop in, 0.1 s apart, each 0.3 s; no slot grows out of
+  // the panel on the way (nor over what lies above it).
+  for (int frame = 0; frame < 36 && done == 0; ++frame) {
+    f.Step(1);
+    for (size_t i = 0; i < 10; ++i) {
+      auto* s = f.panel->Slot(i);
+      if (!s->IsShown()) continue;
+      const platform::Rect r = s->gameObject()->GetComponent<platform::RectTransform>()->ScreenRect();
+      const platform::Rect p = strip->ScreenRect();
+      EXPECT_GE(r.x, p.x - 0.5f) << "slot " << i << " frame " << frame;
+      EXPECT_LE(r.xMax(), p.xMax() + 0.5f) << "slot " << i << " frame " << frame;
+      EXPECT_GE(r.y, p.y - 0.5f) << "slot " << i << " frame " << frame;
+      EXPECT_LE(r.yMax(), p.yMax() + 0.5f) << "slot " << i << " frame " << frame;
+    }
+  }
   EXPECT_EQ(done, 1);
   for (size_t i = 0; i < 10; ++i) {
     auto* s = f.panel->Slot(i);
-    EXPECT_TRUE(s->IsShown()) << i;
+    EXPECT_EQ(s->IsShown(), i < 4) << i;
+    if (i >= 4) continue;
     EXPECT_EQ(s->img->material, platform::SpriteMaterial::Plain()) << i;
     EXPECT_NEAR(s->gameObject()->LocalScale().x, 1.f, 1e-3) << i;
     EXPECT_NEAR(s->img->color.a, 1.f, 1e-3) << i;
   }
   f.Step(30);
   EXPECT_EQ(done, 1);
+  // The scene goes: the slots let go of its pictures.
+  f.panel->ForgetPictures();
+  for (size_t i = 0; i < 10; ++i) {
+    EXPECT_FALSE(f.panel->Slot(i)->IsShown()) << i;
+    EXPECT_EQ(f.panel->Slot(i)->img->sprite, nullptr) << i;
+  }
 }

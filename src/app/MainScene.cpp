@@ -95,6 +95,7 @@ void MainSceneLinks::StartScreenShow(std::function<void()> onPlay) {
 }
 
 void MainSceneLinks::FinishScreenShow(std::function<void(FinishBtnTypes)> onBtn) {
+  platform::Log::Info("FinishScreenShow");
   ui::FinishScreen* f = finish.Get();
   if (!f) {
     platform::Log::Error("[MainScene] no finish screen: the reward stands as credited");

@@ -34,7 +34,7 @@ class ItemPreviewImage : public platform::ComponentT<ItemPreviewImage> {
   platform::Handle<platform::Image> img;
   platform::Handle<platform::Image> cell;  // the slot's box in the panel (may be empty)
   platform::Color cellColor{0.93f, 0.88f, 0.78f, 1};
-  platform::Color emptyCellColor{0.27f, 0.21f, 0.18f, 0.9f};
+  platform::Color emptyCellColor{0.25f, 0.19f, 0.16f, 1};
   platform::Handle<platform::GameObject> bombContainer;
   platform::Handle<platform::Slider> bombProgress;
   platform::SpriteMaterial silhuetteMatAndroid = platform::SpriteMaterial::Silhouette({0.12f, 0.1f, 0.16f, 1});
@@ -109,7 +109,7 @@ struct ItemsPanelStyle {
   float height = 112;
   platform::Color stripColor{0.16f, 0.12f, 0.10f, 0.92f};
   platform::Color cellColor{0.93f, 0.88f, 0.78f, 1};
-  platform::Color emptyCellColor{0.27f, 0.21f, 0.18f, 0.9f};  // a recess of the strip
+  platform::Color emptyCellColor{0.25f, 0.19f, 0.16f, 1};  // a recess of the strip
   platform::Color bombFrameColor{0.86f, 0.16f, 0.12f, 1};
   platform::Color bombBarBack{0.2f, 0.05f, 0.05f, 1};
   platform::Color bombBarFill{1.f, 0.42f, 0.1f, 1};

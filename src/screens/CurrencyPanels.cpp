@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -81,6 +82,7 @@ void CoinsPanel::OnEnable() {
 }
 
 void CoinsPanel::OnDisable() {
+  ReleaseHold();
   stopSlide();
   GlobalGameData::OnCoinsCountChangedEvent.Remove(this);
 }
@@ -96,10 +98,46 @@ void CoinsPanel::Update() {
     if (m->lifePanel && !m->lifePanel->gameObject()->ActiveSelf()) m->lifePanel->gameObject()->SetActive(true);
 }
 
+void CoinsPanel::show(int32_t value) {
+  mShown = value;
+  if (countText) countText->SetText(std::to_string(value));
+}
+
 void CoinsPanel::onCoinsChanged(int32_t newVal) {
-  if (countText) countText->SetText(std::to_string(newVal));
+  if (!mHeld) show(newVal);
   if (newVal < mCurValue && incrementAnim) incrementAnim->DecreaseAnim(mCurValue - newVal);
   mCurValue = newVal;
+}
+
+void CoinsPanel::HoldShown(int32_t shown) {
+  mCount.Kill();
+  mHeld = true;
+  show(std::clamp(shown, 0, GlobalGameData::CoinsCount()));
+}
+
+void CoinsPanel::CountUpToStore(float seconds) {
+  mCount.Kill();
+  if (!mHeld || !gameObject()->world() || !(seconds > 0)) return ReleaseHold();
+  auto self = platform::MakeHandle(this);
+  const int32_t from = mShown;
+  mCount = app().tweens()
+               .Int(from, GlobalGameData::CoinsCount(), seconds,
+                    [self](int v) {
+                      if (self) self->show(v);
+                    })
+               .SetEase(platform::Ease::Linear)
+               .SetLink(this)
+               .OnComplete([self] {
+                 if (!self) return;
+                 self->mHeld = false;
+                 self->show(GlobalGameData::CoinsCount());
+               });
+}
+
+void CoinsPanel::ReleaseHold() {
+  mCount.Kill();
+  mHeld = false;
+  show(GlobalGameData::CoinsCount());
 }
 
 void CoinsPanel::EnableBtns(bool enable) {

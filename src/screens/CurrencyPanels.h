@@ -57,6 +57,16 @@ class CoinsPanel : public platform::ComponentT<CoinsPanel, CounterPanel> {
   platform::GameObject* IconGO() const { return CoinsIconGO.Get(); }
   void EnableBtns(bool enable);
   int32_t CurValue() const { return mCurValue; }
+  // The number the panel shows (it can lag behind the purse while coins are on their way).
+  int32_t ShownValue() const { return mShown; }
+  // Shows `shown` (the purse before coins that are still to fly in) until the count-up; the
+  // purse itself is unchanged and keeps being followed underneath.
+  void HoldShown(int32_t shown);
+  // Counts the shown number up to the purse over `seconds`, then follows the purse again.
+  void CountUpToStore(float seconds);
+  // Shows the purse at once and follows it again.
+  void ReleaseHold();
+  bool Holding() const { return mHeld; }
 
   void Awake() override;
   void OnEnable() override;
@@ -68,7 +78,11 @@ class CoinsPanel : public platform::ComponentT<CoinsPanel, CounterPanel> {
  private:
   void onCoinsChanged(int32_t newVal);
   void onClick();
+  void show(int32_t value);
   int32_t mCurValue = 0;
+  int32_t mShown = 0;
+  bool mHeld = false;
+  platform::Tween mCount;
 };
 
 class LifePanel : public platform::ComponentT<LifePanel, CounterPanel> {

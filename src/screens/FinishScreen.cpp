@@ -12,6 +12,7 @@
 #include "platform/Log.h"
 #include "platform/Signal.h"
 #include "rules/FlyingObjects.h"
+#include "screens/CurrencyPanels.h"
 #include "screens/FinishReward.h"
 #include "screens/UIManager.h"
 #include "screens/UiKit.h"
@@ -215,6 +216,7 @@ void FinishScreen::RemapReferences(const platform::CloneMap& m) {
   m.Remap(starCoinsImgTr);
   m.Remap(timerCoinsImgTr);
   m.Remap(doubleCoinsImg);
+  m.Remap(timerRow);
 }
 
 void FinishScreen::setButtons(bool on) {
@@ -258,6 +260,13 @@ void FinishScreen::popIn(platform::Button* b, float seconds, std::function<void(
 
 platform::Task FinishScreen::showSequence(Handle<FinishScreen> self) {
   const GlobalGameData::RewardData r = GlobalGameData::curRewardData;
+  // Without a time limit there is no time left to show ("0:00 +0" would read as a loss).
+  const bool timed = !GlobalGameData::IsInfiniteTimeMode();
+  if (auto* row = self->timerRow.Get()) row->SetActive(timed);
+  // The purse was paid when the level was won; the panel shows it without this win until the
+  // coins fly in, then counts up as they arrive.
+  if (CoinsPanel* panel = UIManager::GetCoinsPanel(); panel && FinishReward::DoubleAvailable())
+    panel->HoldShown(GlobalGameData::CoinsCount() - FinishReward::SingleTotal());
   if (auto* t = self->starsCountText.Get()) t->SetText(std::to_string(GlobalGameData::StarsScore()));
   if (auto* t = self->timerCountText.Get()) t->SetText(FormatTimeLeft(GlobalGameData::Timer()));
   if (auto* c = self->starsRewardCoinsText.Get()) c->Clear();
@@ -287,22 +296,29 @@ platform::Task FinishScreen::showSequence(Handle<FinishScreen> self) {
   }
   co_await platform::Wait(0.1);
   if (!self) co_return;
-  if (auto* c = self->starCoinsImgTr.Get()) c->ShowAnim(nullptr);
-  co_await platform::Wait(0.1);
-  if (!self) co_return;
   {
     platform::Signal<> popped;
-    if (auto* c = self->timerCoinsImgTr.Get()) c->ShowAnim(popped.Callback());
-    else popped.Fire();
+    if (auto* c = self->starCoinsImgTr.Get()) c->ShowAnim(timed ? std::function<void()>() : popped.Callback());
+    else if (!timed) popped.Fire();
+    co_await platform::Wait(0.1);
+    if (!self) co_return;
+    if (timed) {
+      if (auto* c = self->timerCoinsImgTr.Get()) c->ShowAnim(popped.Callback());
+      else popped.Fire();
+    }
     auto w = untilSet(popped);
     co_await w;
   }
   if (!self) co_return;
   {
     platform::Signal<> counted;
-    if (auto* c = self->starsRewardCoinsText.Get()) c->StartCountAnim(r.CoinsForStars, nullptr);
-    if (auto* c = self->timerRewardCoinsText.Get()) c->StartCountAnim(r.CoinsForTimer, counted.Callback());
-    else counted.Fire();
+    if (auto* c = self->starsRewardCoinsText.Get())
+      c->StartCountAnim(r.CoinsForStars, timed ? std::function<void()>() : counted.Callback());
+    else if (!timed) counted.Fire();
+    if (timed) {
+      if (auto* c = self->timerRewardCoinsText.Get()) c->StartCountAnim(r.CoinsForTimer, counted.Callback());
+      else counted.Fire();
+    }
     auto w = untilSet(counted);
     co_await w;
   }
@@ -383,15 +399,21 @@ platform::Task FinishScreen::closeSteps(Handle<FinishScreen> self) {
   const Vec3 target = self->coinsTarget(&parent);
   platform::Log::Info("IncreaseAnim");
   AudioManager::OpenAudio(AudioType::GET_COIN);
-  if (auto* c = self->starCoinsImgTr.Get()) c->StartFlyAnim(false, parent, target, nullptr);
-  if (auto* t = self->starsRewardCoinsText.Get()) t->StartFadeAnim(nullptr);
-  co_await platform::Wait(0.2);
-  if (!self) co_return;
+  const bool timed = self->timerRow ? self->timerRow->ActiveSelf() : true;
   {
     platform::Signal<> arrived;
-    if (auto* c = self->timerCoinsImgTr.Get()) c->StartFlyAnim(false, parent, target, arrived.Callback());
-    else arrived.Fire();
-    if (auto* t = self->timerRewardCoinsText.Get()) t->StartFadeAnim(nullptr);
+    if (auto* c = self->starCoinsImgTr.Get())
+      c->StartFlyAnim(false, parent, target, timed ? std::function<void()>() : arrived.Callback());
+    else if (!timed) arrived.Fire();
+    if (auto* t = self->starsRewardCoinsText.Get()) t->StartFadeAnim(nullptr);
+    countUpPanel(kPanelCountSeconds);
+    co_await platform::Wait(0.2);
+    if (!self) co_return;
+    if (timed) {
+      if (auto* c = self->timerCoinsImgTr.Get()) c->StartFlyAnim(false, parent, target, arrived.Callback());
+      else arrived.Fire();
+      if (auto* t = self->timerRewardCoinsText.Get()) t->StartFadeAnim(nullptr);
+    }
     auto w = untilSet(arrived);
     co_await w;
   }
@@ -431,6 +453,7 @@ platform::Task FinishScreen::doubleSteps(Handle<FinishScreen> self) {
   const Vec3 target = self->coinsTarget(&parent);
   platform::Log::Info("IncreaseAnim");
   AudioManager::OpenAudio(AudioType::GET_COIN);
+  countUpPanel(kPanelCountSeconds);
   {
     platform::Signal<> arrived;
     if (auto* c = self->doubleCoinsImg.Get()) c->StartFlyAnim(false, parent, target, arrived.Callback());
@@ -451,7 +474,13 @@ platform::Task FinishScreen::doubleSteps(Handle<FinishScreen> self) {
   });
 }
 
+void FinishScreen::countUpPanel(float seconds) {
+  if (CoinsPanel* panel = UIManager::GetCoinsPanel()) panel->CountUpToStore(seconds);
+}
+
 void FinishScreen::finishAndHide(BtnTypes b) {
+  // Whatever the animations did, the panel shows the purse as it is from here on.
+  if (CoinsPanel* panel = UIManager::GetCoinsPanel()) panel->ReleaseHold();
   if (auto cb = mOnStartHideCallback) cb();
   Handle<FinishScreen> self = MakeHandle(this);
   const bool adShowed = mAdShowed;
@@ -481,6 +510,7 @@ void FinishScreen::report(BtnTypes b) {
 namespace {
 
 struct Row {
+  GameObject* root = nullptr;
   platform::Text* count = nullptr;
   FinishScreenRewardCoinsCountText* coins = nullptr;
   RewardCoinImg* coin = nullptr;
@@ -490,6 +520,7 @@ Row MakeRow(const UiArt& art, GameObject* body, const std::string& name, float y
             const std::string& caption) {
   Row row;
   GameObject* plate = kit::Node(body, name, {0.5f, 1}, {0, y}, {720, 110});
+  row.root = plate;
   kit::AddSliced(plate, art.Get("panel_dark"));
   GameObject* ic = kit::Node(plate, "Icon", {0, 0.5f}, {60, 0}, {80, 80});
   kit::AddImage(ic, art.Get(icon));
@@ -563,6 +594,7 @@ FinishScreen* BuildFinishScreen(const UiArt& art, GameObject* layer) {
   screen->doubleRewardBtn = MakeHandle(dbl);
   screen->doubleRewardCountText = MakeHandle(dblText);
   screen->closeBtn = MakeHandle(close);
+  screen->timerRow = MakeHandle(timer.root);
   s->SetActive(false);
   return screen;
 }

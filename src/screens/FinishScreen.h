@@ -79,6 +79,8 @@ class FinishScreen : public platform::ComponentT<FinishScreen, BaseScreen> {
   platform::Handle<platform::Button> doubleRewardBtn, closeBtn;
   platform::Handle<FinishScreenRewardCoinsCountText> starsRewardCoinsText, timerRewardCoinsText;
   platform::Handle<RewardCoinImg> starCoinsImgTr, timerCoinsImgTr, doubleCoinsImg;
+  // The row of the time left; a level without a time limit has none to show or pay.
+  platform::Handle<platform::GameObject> timerRow;
 
   static FinishScreen* s_instance();
   static bool IsActive();
@@ -92,7 +94,7 @@ class FinishScreen : public platform::ComponentT<FinishScreen, BaseScreen> {
   bool ButtonsLive() const { return (closeBtn && closeBtn->interactable) || (doubleRewardBtn && doubleRewardBtn->interactable); }
   bool ShowSequenceRunning() const { return IsTaskRunning(kShowTask); }
 
-  // "m:ss" of the time left (minutes of the span, not total minutes).
+  // "m:ss" of the time left, "h:mm:ss" from an hour on.
   static std::string FormatTimeLeft(int32_t seconds);
 
   void setScreenType() override { BaseScreen::SetCurrentScreenType(ScreenTypes::Other); }
@@ -110,6 +112,9 @@ class FinishScreen : public platform::ComponentT<FinishScreen, BaseScreen> {
   static platform::Task closeSteps(platform::Handle<FinishScreen> self);
   static platform::Task doubleSteps(platform::Handle<FinishScreen> self);
   void setButtons(bool on);
+  // The coins panel counts up to the purse while the coins fly (they take about this long).
+  static constexpr float kPanelCountSeconds = 0.9f;
+  static void countUpPanel(float seconds);
   void popIn(platform::Button* b, float seconds, std::function<void()> complete);
   void finishAndHide(BtnTypes b);
   void report(BtnTypes b);

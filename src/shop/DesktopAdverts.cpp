@@ -48,17 +48,18 @@ DesktopAdCard* DesktopAdCard::Open(World& w, const std::string& adName, double d
   Box(stripe, {1, 0.75f, 0.2f, 1})->raycastTarget = false;
 
   GameObject* title = Placed(w, card, "Title", {0.5f, 1}, {0, -40}, {700, 60});
-  Text* titleText = Label(w, title, "广告 Advert", 40, {1, 0.92f, 0.7f, 1});
+  // The player reads a Chinese card; the placement's name is for the log only.
+  Text* titleText = Label(w, title, "广告", 40, {1, 0.92f, 0.7f, 1});
   titleText->bold = true;
   GameObject* sub = Placed(w, card, "Subtitle", {0.5f, 1}, {0, -104}, {700, 40});
-  Label(w, sub, fmt::format("奖励视频 Rewarded video · {}", adName), 22, {0.8f, 0.85f, 0.95f, 1});
+  Label(w, sub, "奖励视频", 22, {0.8f, 0.85f, 0.95f, 1});
 
   GameObject* count = Placed(w, card, "Countdown", {0.5f, 0.5f}, {0, 10}, {300, 140});
   Text* countText = Label(w, count, "", 110, Color::White());
   countText->bold = true;
 
   GameObject* hint = Placed(w, card, "Hint", {0.5f, 0}, {0, 86}, {700, 36});
-  Label(w, hint, "看完即可获得奖励 · Watch to the end for your reward", 22, {0.85f, 0.9f, 1, 1});
+  Label(w, hint, "看完即可获得奖励", 22, {0.85f, 0.9f, 1, 1});
 
   GameObject* barBack = Placed(w, card, "Bar", {0.5f, 0}, {0, 40}, {700, 20});
   Box(barBack, {0.05f, 0.08f, 0.14f, 1})->raycastTarget = false;
@@ -70,7 +71,7 @@ DesktopAdCard* DesktopAdCard::Open(World& w, const std::string& adName, double d
   fill->fillOrigin = 0;
   fill->fillAmount = 0;
 
-  Button* close = LabelButton(w, card, "CloseButton", "关闭 Skip", {1, 1}, {-16, -28}, {150, 52}, {0.35f, 0.35f, 0.45f, 1});
+  Button* close = LabelButton(w, card, "CloseButton", "跳过", {1, 1}, {-16, -28}, {150, 52}, {0.35f, 0.35f, 0.45f, 1});
 
   auto* c = root->AddComponent<DesktopAdCard>();
   c->mAdName = adName;

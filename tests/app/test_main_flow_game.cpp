@@ -15,9 +15,12 @@
 #include "screens/LoadingScreens.h"
 #include "screens/RescueScreens.h"
 #include "app/Autoplay.h"
+#include "platform/Log.h"
 #include "platform/TempDir.h"
 #include "platform/PublisherBridge.h"
 #include "shop/DesktopAdverts.h"
+#include "screens/CurrencyPanels.h"
+#include "screens/UIManager.h"
 #include "util/AudioManager.h"
 
 using korvix::GlobalGameData;
@@ -298,4 +301,47 @@ TEST(MainFlowGame, AutoplayRescueFollowsTheAdvertMode) {
     platform::PublisherBridge::Install(nullptr);
     mainscene_test::ResetGame();
   }
+}
+
+// The first level has no time limit: its finish screen shows no "time left" row. The win is in
+// the purse when the screen opens, but the coins panel shows the purse without it until the
+// coins fly in, and then counts up to it as they arrive.
+TEST(MainFlowGame, FinishScreenShowsNoTimeForAnUntimedLevelAndThePanelCountsUpAsTheCoinsArrive) {
+  GameRun g;
+  PlayFromStartScreen(g);
+  ASSERT_TRUE(GlobalGameData::IsInfiniteTimeMode());
+  const int before = GlobalGameData::CoinsCount();
+  platform::Log::StartCapture();
+  ASSERT_TRUE(g.WinLevel());
+  FinishScreen* f = g.info.finish;
+  ASSERT_TRUE(g.Until([&] { return f->closeBtn && f->closeBtn->interactable; }, 600));
+  int shows = 0;
+  for (const auto& line : platform::Log::StopCapture())
+    if (line.find("FinishScreenShow") != std::string::npos && line.find("FinishScreenShowing") == std::string::npos) ++shows;
+  EXPECT_EQ(shows, 1) << "the finish screen's opening is logged once";
+  ASSERT_TRUE(f->timerRow);
+  EXPECT_FALSE(f->timerRow->ActiveSelf()) << "no time row in a level without a time limit";
+  const int reward = Reward();
+  ASSERT_GT(reward, 0);
+  EXPECT_EQ(GlobalGameData::CoinsCount(), before + reward) << "credited when the level was won";
+  auto* panel = korvix::ui::UIManager::GetCoinsPanel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->ShownValue(), before) << "the panel waits for the coins";
+
+  g.TapButton(f->closeBtn.Get());
+  std::vector<int> shown;
+  for (int i = 0; i < 300 && !g.StartScreenLive(); ++i) {
+    shown.push_back(panel->ShownValue());
+    g.Frames(1);
+  }
+  ASSERT_FALSE(shown.empty());
+  EXPECT_LT(shown.front(), before + reward) << "the count-up begins as the coins leave";
+  bool between = false;
+  for (size_t i = 1; i < shown.size(); ++i) {
+    EXPECT_GE(shown[i], shown[i - 1]) << "frame " << i << ": the panel only counts up";
+    between = between || (shown[i] > before && shown[i] < before + reward);
+  }
+  EXPECT_TRUE(between) << "the panel counts up, it does not jump";
+  EXPECT_EQ(panel->ShownValue(), before + reward);
+  EXPECT_EQ(GlobalGameData::CoinsCount(), before + reward) << "paid once";
 }

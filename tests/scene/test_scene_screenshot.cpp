@@ -59,7 +59,7 @@ TEST(SceneScreenshot, PanelShowsTheLevelsItems) {
   auto px = b->ReadPixels(true);
   ASSERT_EQ(px.width, 1280);
 
-  const Rgb cell{237, 224, 199};  // the empty cell colour of the panel
+  const Rgb cell{64, 48, 41};  // a cell without an item: a dark recess of the strip
   auto* m = info.play->manager.Get();
   std::set<std::string> wanted;
   for (auto* it : m->ActiveItemsAtStartArray()) wanted.insert(it->itemName);

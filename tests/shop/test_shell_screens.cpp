@@ -4,12 +4,14 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 
 #include "platform/OffscreenWindow.h"
 #include "ShopTestEnv.h"
 #include "platform/sdl/SdlBackend.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "shop/ShellWidgets.h"
 #include "platform/test_sdl_support.h"
 
@@ -88,6 +90,15 @@ TEST(ShellScreens, AdvertCardCoversTheGameCountsDownAndClosesWithTheMouse) {
   DesktopAdCard* card = DesktopAdCard::Current();
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(card->countdownText->GetText(), "4");
+  // Every text of the card is Chinese for the player: no placement name, no Latin words.
+  int texts = 0;
+  for (const platform::Text* t : card->gameObject()->GetComponentsInChildren<platform::Text>()) {
+    const std::string s = t->GetText();
+    ++texts;
+    EXPECT_EQ(s.find(card->AdName()), std::string::npos) << s;
+    for (unsigned char ch : s) EXPECT_FALSE(std::isalpha(ch)) << "\"" << s << "\" shows Latin letters";
+  }
+  EXPECT_GE(texts, 4);
   auto shot = w.backend->ReadPixels(true);
   auto corner = Unpack(shot.At(20, 20));
   EXPECT_LT(corner.r, 40) << "the game shows through the card";

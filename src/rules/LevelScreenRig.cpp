@@ -237,9 +237,17 @@ LevelScreenRig BuildLevelScreen(platform::World& w, const LevelScreenOptions& op
 
   // The camera's zoom read-out and scroll bar: top middle and along the top of the panel,
   // both shown only while the player has zoomed in.
+  // The read-out shows and hides its own object, so the text sits on it directly.
   rig.zoomInfo = Element(w, ui, "ZoomInfo", {0.5f, 1}, {0, -78}, {120, 40});
-  auto* zoomText = Label(w, rig.zoomInfo, "Text", 28, Color::White());
+  auto* zoomText = rig.zoomInfo->AddComponent<platform::Text>();
+  zoomText->fontSize = 28;
+  zoomText->color = Color::White();
+  zoomText->alignment = platform::TextAlign::Center;
+  zoomText->verticalAlignment = platform::TextVAlign::Middle;
+  zoomText->wrap = false;
   zoomText->outlineWidth = 2;
+  zoomText->outlineColor = {0, 0, 0, 0.8f};
+  zoomText->raycastTarget = false;
   rig.zoomInfo->SetActive(false);
   ui->AddComponent<CamZoomInfo>()->zoomText = platform::MakeHandle(zoomText);
   auto* track = CreateUIObject(w, ui, "ScrollTrack");
@@ -251,13 +259,16 @@ LevelScreenRig BuildLevelScreen(platform::World& w, const LevelScreenOptions& op
   rig.scrollBar = CreateUIObject(w, track, "Thumb");
   auto* thumbRt = rig.scrollBar->GetComponent<RectTransform>();
   thumbRt->StretchToParent();
+  thumbRt->SetPivot({0, 0.5f});  // the bar's extent is measured from its left end
   auto* thumb = rig.scrollBar->AddComponent<platform::Image>();
   thumb->color = {1, 1, 1, 0.75f};
   thumb->raycastTarget = false;
-  rig.scrollBar->SetActive(false);
+  // Added while the bar is active, so that it subscribes to the camera; it then stays
+  // subscribed while hidden and shows again when the player zooms in.
   auto* scroll = rig.scrollBar->AddComponent<CamScroll>();
   scroll->curScrollType = CamScroll::ScrollType::Horizontal;
   scroll->defSize = trackRt->rect().w;
+  rig.scrollBar->SetActive(false);
 
   // The hint marker: a pulsing ring put onto the hinted item.
   rig.hintParticles = w.CreateObject("HintParticles");

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "LevelTestSupport.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
 using namespace rules_test;
 using korvix::GlobalGameData;
@@ -546,4 +548,42 @@ TEST_F(LevelTest, AnAdvertAnswerAfterTheControllerHasGoneChangesNothing) {
   EXPECT_EQ(f.Timer(), 0);
   EXPECT_EQ(GlobalGameData::BoosterHintCount(), 3);
   EXPECT_TRUE(f.results.empty());
+}
+
+// The camera's zoom read-out and scroll bar on the level screen: hidden at zoom 1, shown with
+// the zoom in percent and a thumb that is the view's share of the picture while zoomed in.
+TEST(LevelCamera, ZoomReadOutAndScrollBarShowOnlyWhileZoomedIn) {
+  LevelFixture f;
+  f.Play();
+  f.t.Frames(2);
+  ASSERT_NE(f.rig.zoomInfo, nullptr);
+  ASSERT_NE(f.rig.scrollBar, nullptr);
+  EXPECT_FALSE(f.rig.zoomInfo->ActiveInHierarchy());
+  EXPECT_FALSE(f.rig.scrollBar->ActiveInHierarchy());
+  // Two fingers spread apart: zoom in.
+  f.t.app->input().PushDown(1, {400, 400});
+  f.t.app->input().PushDown(2, {600, 400});
+  f.t.Frames(1);
+  for (int i = 1; i <= 20; ++i) {
+    f.t.app->input().PushMove(1, {400.f - 6 * i, 400});
+    f.t.app->input().PushMove(2, {600.f + 6 * i, 400});
+    f.t.Frames(1);
+  }
+  f.t.app->input().PushUp(1, {280, 400});
+  f.t.app->input().PushUp(2, {720, 400});
+  f.t.Frames(1);
+  ASSERT_GT(korvix::HOGameCam::Instance->CurZoom(), 1.1f);
+  EXPECT_TRUE(f.rig.zoomInfo->ActiveInHierarchy()) << "the read-out shows while zoomed in";
+  const auto* text = f.rig.zoomInfo->GetComponent<platform::Text>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text, std::to_string(static_cast<int>(korvix::HOGameCam::Instance->CurZoom() * 100.f + 1e-3f)) + "%");
+  EXPECT_TRUE(f.rig.scrollBar->ActiveInHierarchy()) << "the scroll bar shows while zoomed in";
+  const float track = f.rig.scrollBar->Parent()->GetComponent<platform::RectTransform>()->rect().w;
+  const float thumb = f.rig.scrollBar->GetComponent<platform::RectTransform>()->rect().w;
+  EXPECT_LT(thumb, track * 0.95f) << "the thumb is the view's share of the picture";
+  // Back to zoom 1: both go.
+  f.Mgr()->ZoomOutCam(nullptr);
+  f.Seconds(0.7);
+  EXPECT_FALSE(f.rig.zoomInfo->ActiveInHierarchy());
+  EXPECT_FALSE(f.rig.scrollBar->ActiveInHierarchy());
 }

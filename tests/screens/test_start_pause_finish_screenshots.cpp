@@ -9,6 +9,7 @@
 
 #include "app/MainScene.h"
 #include "../app/MainSceneTestSupport.h"
+#include "platform/Log.h"
 #include "platform/ui/Text.h"
 #include "screens/CurrencyPanels.h"
 #include "screens/LoadingScreens.h"
@@ -129,9 +130,14 @@ TEST_P(MenuScreenshots, StartPauseFinishAndLoadingAsAPlayerSeesThem) {
   EXPECT_EQ(f->timerCountText->text, FinishScreen::FormatTimeLeft(GlobalGameData::Timer()));
   Shot(g, "finish_" + size);
 
-  // The loading screen, as it shows over the closed curtain while a level is prepared.
+  // The loading screen, as it shows over the closed curtain while a level is prepared. On the
+  // way the won level is unloaded: nothing is drawn with a texture it released.
+  platform::Log::StartCapture();
   g.TapButton(f->closeBtn.Get());
   ASSERT_TRUE(g.Until([&] { return g.StartScreenLive(); }, 900));
+  g.Frames(10);
+  EXPECT_FALSE(platform::Log::CapturedContains("draw with unknown texture")) << "a picture of the unloaded scene is drawn";
+  platform::Log::StopCapture();
   sp->SetActive(false);
   g.info.links->PreloaderShow(0.f, -1.f);
   g.Frames(25);

@@ -276,6 +276,7 @@ MainSceneInfo BuildMainScene(platform::App& app) {
   frame.manager->canvasGameUI = MakeHandle(rig.canvas);
   frame.manager->timerTextPanel = MakeHandle(rig.timerPanel);
   frame.manager->bombIconPanel = MakeHandle(rig.bombIcon);
+  if (rig.pauseBtn) frame.manager->levelPauseBtn = MakeHandle(rig.pauseBtn->gameObject());
 
   BindStoredSoundSettings();
   platform::GameObject* sound = app.world().CreateObject("AudioManager", frame.root);

@@ -37,6 +37,7 @@ void CounterPanel::Show() {
   mSeq.Kill();
   gameObject()->SetActive(true);
   slideTo(showPos, kShowSeconds, false);
+  onShowStateChanged(true);
 }
 
 void CounterPanel::Hide(bool forceHide) {
@@ -47,6 +48,7 @@ void CounterPanel::Hide(bool forceHide) {
   mShowState = State::Hided;
   mSeq.Kill();
   slideTo(hidePos, kHideSeconds, true);
+  onShowStateChanged(false);
 }
 
 void CounterPanel::slideTo(platform::Vec2 pos, float seconds, bool deactivateAfter) {
@@ -200,6 +202,8 @@ void LifePanel::onLifeCountChanged(int32_t newVal) {
     else timerText->SetText(FormatCountdown(GlobalGameData::NextLifeCountSecs()));
   }
 }
+
+void LifePanel::onShowStateChanged(bool shown) { UIManager::SetLevelCornerCovered(shown); }
 
 std::string LifePanel::FormatCountdown(double secs) {
   return brixtools::BrixTools::FormatClock(secs, true);

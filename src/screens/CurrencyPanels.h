@@ -38,6 +38,8 @@ class CounterPanel : public platform::Component {
  protected:
   // When created: rectangle, hidden position and state; the panel switches itself off.
   void initPanel();
+  // Called when the panel starts to show (true) or to hide (false).
+  virtual void onShowStateChanged(bool) {}
   void stopSlide() { mSeq.Kill(); }
   platform::Handle<platform::RectTransform> mRt;
 
@@ -104,6 +106,11 @@ class LifePanel : public platform::ComponentT<LifePanel, CounterPanel> {
   void OnDisable() override;
   void OnDestroy() override;
   void RemapReferences(const platform::CloneMap& m) override;
+
+ protected:
+  // The lives panel sits where the level screen has its pause button: that button steps aside
+  // while the panel shows over the level (the time-out and bomb offers).
+  void onShowStateChanged(bool shown) override;
 
  private:
   void onLifeCountChanged(int32_t newVal);

@@ -50,6 +50,7 @@ void UIManager::RemapReferences(const platform::CloneMap& m) {
   m.Remap(hintBtnRT);
   m.Remap(timerTextPanel);
   m.Remap(bombIconPanel);
+  m.Remap(levelPauseBtn);
   m.Remap(lifePanel);
   m.Remap(coinsPanel);
   m.Remap(itemsPreviewContainer);
@@ -89,6 +90,11 @@ void UIManager::CheckTimerVisibility() {
     const auto& diff = GlobalGameData::LevelDifficulty();
     m->bombIconPanel->SetActive(diff && diff->GetMode() == ModeTypes::bomb);
   }
+}
+
+void UIManager::SetLevelCornerCovered(bool covered) {
+  UIManager* m = s_instance;
+  if (m && m->levelPauseBtn) m->levelPauseBtn->SetActive(!covered);
 }
 
 void UIManager::ShowStageUIAnim(std::function<void()> completeCallback) {

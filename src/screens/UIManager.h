@@ -45,6 +45,8 @@ class UIManager : public platform::ComponentT<UIManager> {
   platform::Handle<platform::RectTransform> hintBtnRT;
   platform::Handle<platform::GameObject> timerTextPanel;
   platform::Handle<platform::GameObject> bombIconPanel;  // shown in bomb levels only
+  // The level screen's pause button, in the corner the lives panel takes when it shows.
+  platform::Handle<platform::GameObject> levelPauseBtn;
   platform::Handle<LifePanel> lifePanel;
   platform::Handle<CoinsPanel> coinsPanel;
   platform::Handle<platform::Component> itemsPreviewContainer;
@@ -68,6 +70,8 @@ class UIManager : public platform::ComponentT<UIManager> {
   static void HideStageUI();
   static void ShowStageUIAnim(std::function<void()> completeCallback);
   static void CheckTimerVisibility();
+  // The lives panel shows (true) or goes (false) over the level's top-left corner.
+  static void SetLevelCornerCovered(bool covered);
 
   // Screens opened from the panels.
   static void FreeCoinsScreenShow();

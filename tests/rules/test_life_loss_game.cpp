@@ -72,12 +72,17 @@ TEST_F(LifeLossGame, TimeOutRescuedByAnAdvertThenGivenUpCostsOneLifeAndReplays) 
   GlobalGameData::SetTimer(2);
   ASSERT_TRUE(g.Until([&] { return Settled(addTime); }, 300));
   EXPECT_EQ(GlobalGameData::Timer(), 0);
+  // The lives panel takes the top-left corner over the level: the pause button steps aside.
+  ASSERT_NE(Manager()->GetLifePanel(), nullptr);
+  EXPECT_TRUE(Manager()->GetLifePanel()->gameObject()->ActiveInHierarchy());
+  EXPECT_FALSE(g.info.pauseBtn->gameObject()->ActiveInHierarchy()) << "the lives panel covers the pause button";
   const int hints = GlobalGameData::BoosterHintCount();
   g.TapButton(addTime->adBtn.Get());
   ASSERT_NE(DesktopAdCard::Current(), nullptr);
   EXPECT_FALSE(addTime->closeBtn->interactable);
   DesktopAdCard::Current()->Finish();
   ASSERT_TRUE(g.Until([&] { return g.info.level->State() == LevelState::Playing && !addTime->IsShown(); }, 300));
+  EXPECT_TRUE(g.info.pauseBtn->gameObject()->ActiveInHierarchy()) << "back in play, the pause button is back";
   EXPECT_GE(GlobalGameData::Timer(), GlobalGameData::RewardTimeStandartMode - 1);
   EXPECT_EQ(GlobalGameData::LifeCount(), 3);
   EXPECT_GE(GlobalGameData::BoosterHintCount(), hints + GlobalGameData::RewardHintStandartMode - 1);

@@ -6,6 +6,7 @@
 #include "core/LevelSettings.h"
 #include "platform/App.h"
 #include "platform/Log.h"
+#include "scene/FeedbackIcons.h"
 #include "shop/NivraUIManager.h"
 
 namespace korvix::ui {
@@ -23,6 +24,10 @@ void UIManager::Awake() {
   s_instance = this;
   // The publisher shell asks whether a game screen is open before it shows its own panels.
   if (!Nivra::UIManager::Hooks.anyGameScreenOpen) Nivra::UIManager::Hooks.anyGameScreenOpen = [] { return BaseScreen::AnyActive(); };
+  // The shell's short notices ("视频播放失败", "广告准备中") reach the player through the game's
+  // message panel, not only the log.
+  if (!Nivra::UIManager::Hooks.showMessage)
+    Nivra::UIManager::Hooks.showMessage = [](const std::string& text) { HintPanel::ShowToast(text); };
 }
 
 void UIManager::OnDestroy() {

@@ -18,7 +18,9 @@
 #include "platform/Log.h"
 #include "platform/TempDir.h"
 #include "platform/PublisherBridge.h"
+#include "scene/FeedbackIcons.h"
 #include "shop/DesktopAdverts.h"
+#include "shop/NivraAdManager.h"
 #include "screens/CurrencyPanels.h"
 #include "screens/UIManager.h"
 #include "util/AudioManager.h"
@@ -344,4 +346,29 @@ TEST(MainFlowGame, FinishScreenShowsNoTimeForAnUntimedLevelAndThePanelCountsUpAs
   EXPECT_TRUE(between) << "the panel counts up, it does not jump";
   EXPECT_EQ(panel->ShownValue(), before + reward);
   EXPECT_EQ(GlobalGameData::CoinsCount(), before + reward) << "paid once";
+}
+
+// A failed or unavailable advert is told to the player on the game's message panel.
+TEST(MainFlowGame, AFailedOrUnavailableAdvertIsToldOnTheMessagePanel) {
+  struct Case {
+    korvix::shell::DesktopAdsMode mode;
+    const char* told;
+  };
+  for (const Case c : {Case{korvix::shell::DesktopAdsMode::Fail, "视频播放失败"},
+                       Case{korvix::shell::DesktopAdsMode::NeverReady, "广告准备中"}}) {
+    SCOPED_TRACE(c.told);
+    GameRun g;
+    platform::PublisherBridge::Install(std::make_unique<korvix::shell::DesktopAdsBridge>(c.mode));
+    ASSERT_TRUE(g.Until([&] { return g.StartScreenLive(); }));
+    std::optional<bool> completed;
+    Nivra::AdManager::Instance().OpenAd("add_energy_mfzs", [&](bool done) { completed = done; });
+    ASSERT_TRUE(g.Until([&] { return completed.has_value(); }, 300));
+    EXPECT_FALSE(*completed);
+    g.Frames(2);
+    auto* panel = korvix::ui::HintPanel::Get(g.app->world());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->IsShowing());
+    ASSERT_TRUE(panel->text);
+    EXPECT_EQ(panel->text->text, c.told);
+  }
 }

@@ -25,15 +25,17 @@ from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import rooms  # noqa: E402
+import rules  # noqa: E402
 import shapes  # noqa: E402
 import sprite  # noqa: E402
 from bundlefile import write_bundle  # noqa: E402
-from raster import render_clipart, render_svg_bytes  # noqa: E402
+from raster import render_clipart, render_svg_bytes, rsvg_version  # noqa: E402
 
 PPU = 2
 SCENE_W, SCENE_H = 1024, 768
 PX_W, PX_H = SCENE_W * PPU, SCENE_H * PPU
 MAX_COVER = 0.40          # the game allows half; the placer keeps a margin
+LAYOUT_SUFFIX = ".layout.json"   # how each piece was drawn (mirrored, turned, its size), for the validator
 CLIPART_DIR = os.environ.get("SEEKWELL_CLIPART_DIR", "/usr/share/openclipart/svg")
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -84,6 +86,51 @@ def size_units(cm):
     """Picture size of an item's long side from its real size. Compressed (square root) so that
     small things stay findable, but ordered: a cup is never larger than a chair."""
     return max(42.0, min(132.0, 15.5 * math.sqrt(cm)))
+
+
+DEFAULT_SCALE = 1.6       # layout units per centimetre at the front of a room
+
+
+def scale_of(recipe):
+    return float(recipe.get("scale", DEFAULT_SCALE))
+
+
+def item_units(entry, scale, override=None, elong=1.0):
+    """Long side of an item at a surface of `scale`: the compressed size, kept inside the item's
+    size class there; None when the class leaves no size a finger can find (an ant, a coin far
+    back)."""
+    lo, hi = rules.size_band(entry["cm"], scale, elong)
+    want = override if override is not None else size_units(entry["cm"])
+    units = min(hi, max(lo, want))
+    if units < 40.0:
+        return None
+    return units
+
+
+def standing_furniture(recipe):
+    """Furniture standing on the floor, as the floor-contact rule sees it."""
+    horizon = recipe["room"]["horizon"]
+    out = []
+    for f in recipe.get("furniture", []):
+        hh = f.get("h", 0)
+        if not hh:
+            continue
+        depth = f.get("depth", f["y"] + hh)
+        standing = f.get("standing", f["kind"] not in ("rug",) and depth >= horizon and f["y"] + hh > horizon + 10)
+        out.append({"x": f["x"], "y": f["y"], "w": f["w"], "h": hh, "standing": standing})
+    return out
+
+
+def supports_of(recipe):
+    """Every support of a recipe (furniture surfaces, hooks, wall and floor areas) with the floor
+    frames of its standing furniture, in layout units."""
+    placed = []
+    pal = recipe["palette"]
+    for f in recipe.get("furniture", []):
+        svg, surfaces = shapes.furniture(f["kind"], f["w"], f.get("h", 0), pal, **f.get("opts", {}))
+        hh = f.get("h", 0) or _view_h(svg)
+        placed.append((f, f["x"], f["y"], f.get("depth", f["y"] + hh), surfaces))
+    return _surfaces(recipe, placed), rules.floor_frames(standing_furniture(recipe))
 
 
 # ---------------------------------------------------------------------------------------------
@@ -304,21 +351,33 @@ CORE_PX = 12 * PPU + 1
 MIN_HIT_AREA_PX = 625 * PPU * PPU * 1.1
 
 
-def _tappable_image(entry, cache, units, rot, flip, pal, scene):
-    """The item's sprite and hit polygon, grown a little when the drawing comes out too thin
-    or too small to tap comfortably at the default zoom; None when no size makes it fair."""
+def _elongation(entry, cache, pal):
+    """The drawing's elongation, measured on an upright render at a middle size."""
+    img = _item_image(entry, cache, 80, 0.0, False, pal)
+    return rules.elongation(max(img.size) / PPU, float(sprite.opaque_mask(img).sum()) / (PPU * PPU))
+
+
+def _tappable_image(entry, cache, units, rot, flip, pal, scene, max_units):
+    """The item's sprite, hit polygon and long side, grown a little (never beyond max_units, the
+    top of its size class) when the drawing comes out too thin or too small to tap comfortably at
+    the default zoom; None when no size makes it fair."""
     from PIL import ImageFilter
     # A thin drawing laid at a slant loses its solid core first: try it upright before giving up.
     tries = [(g, rot) for g in (1.0, 1.15, 1.3, 1.5)] + ([(g, 0.0) for g in (1.0, 1.3, 1.5)] if rot else [])
     for grow, rot in tries:
+        if units * grow > max_units * 1.01:
+            continue
         img = _item_image(entry, cache, units * grow, rot, flip, pal)
         poly = sprite.trace_polygon(img)
         polymask = sprite.rasterise_polygon(poly, img.size)
         m = sprite._fill_holes(sprite.opaque_mask(img))
         core = np.asarray(Image.fromarray(m.astype(np.uint8) * 255).filter(ImageFilter.MinFilter(CORE_PX)))
         inside = float((polymask & m).sum()) / max(1, int(polymask.sum()))
-        if core.any() and sprite.polygon_area(poly) >= MIN_HIT_AREA_PX and inside >= 0.76:
-            return img, poly, polymask
+        solid = sprite.opaque_mask(img)
+        recall = float((polymask & solid).sum()) / max(1, int(solid.sum()))
+        if core.any() and sprite.polygon_area(poly) >= MIN_HIT_AREA_PX and inside >= 0.76 and recall >= 0.9 and \
+                not rules.missed_thick_parts(m, polymask, PPU):
+            return img, poly, polymask, units * grow
     return None
 
 
@@ -335,19 +394,20 @@ def _surfaces(recipe, placed_furniture):
         for i, s in enumerate(surfaces):
             if s.get("hook"):
                 surf.append({"kind": "hook", "x": abs_x + s["x"], "y": abs_y + s["y"], "depth": depth + 1.0,
-                             "name": "%s#hook%d" % (fid, i), "cap": 1})
+                             "name": "%s#hook%d" % (fid, i), "cap": 1, "scale": f.get("scale")})
                 continue
             gap = s.get("gap", 120)
             if "gap" in f:
                 gap = min(gap, f["gap"])
             surf.append({"kind": "line", "x0": abs_x + s["x0"], "x1": abs_x + s["x1"], "y": abs_y + s["y"],
                          "gap": gap, "depth": depth + (0.0 if s.get("low") else 0.5),
-                         "name": "%s#%d" % (fid, i), "cap": f.get("cap")})
+                         "name": "%s#%d" % (fid, i), "cap": f.get("cap"), "scale": f.get("scale")})
     for i, a in enumerate(recipe.get("areas", [])):
         if a["kind"] == "keepout":
             continue
         d = dict(a)
         d.setdefault("name", "area#%d" % i)
+        d.setdefault("scale", None)
         surf.append(d)
     return surf
 
@@ -371,11 +431,11 @@ def _hang_rotation(entry, rnd):
     return base + rnd.uniform(-5, 5)
 
 
-def _choose_surface(rnd, surfaces, place, h_units, used):
+def _choose_surface(rnd, surfaces, place, h_units, used, fits_scale=lambda s: True):
     kinds = {"any": ("line", "floor"), "floor": ("floor",), "wall": ("wall",), "surface": ("line",),
              "hook": ("hook",)}[place]
     cands = [s for s in surfaces if s["kind"] in kinds and (s["kind"] != "line" or s["gap"] >= h_units * 0.9)
-             and not (s.get("cap") and used.get(s["name"], 0) >= s["cap"])]
+             and not (s.get("cap") and used.get(s["name"], 0) >= s["cap"]) and fits_scale(s)]
     if not cands:
         return None
     # Surfaces first: a scene reads as lived in when things sit on its furniture, and the open
@@ -388,7 +448,8 @@ def _choose_surface(rnd, surfaces, place, h_units, used):
 
 def _candidate_pos(rnd, s, w_units, h_units):
     if s["kind"] == "line":
-        x = rnd.uniform(s["x0"] - w_units * 0.15, s["x1"] + w_units * 0.15)
+        # The item's foot stays on the surface: its middle never beyond an end.
+        x = rnd.uniform(s["x0"] + min(w_units * 0.2, (s["x1"] - s["x0"]) / 2), s["x1"] - min(w_units * 0.2, (s["x1"] - s["x0"]) / 2))
         base = s["y"] + 1.5
         depth = s["depth"]
         return x - w_units / 2, base - h_units, depth + rnd.random() * 0.01
@@ -404,8 +465,56 @@ def _candidate_pos(rnd, s, w_units, h_units):
     return cx - w_units / 2, cy - h_units / 2, s.get("depth", 0) + rnd.random() * 0.01
 
 
+def _scene_key(name):
+    """What a scene's bundle is made from: its recipe, the catalogue, our own drawings, the
+    builder's code and the rasteriser's version. Two build folders with the same key build the
+    same bytes, so the second one takes the first one's bundle from the shared cache."""
+    import hashlib
+    h = hashlib.sha1()
+    h.update(rsvg_version().encode())
+    h.update(CLIPART_DIR.encode())
+    paths = [os.path.join(CONTENT, name + ".json"), os.path.join(CONTENT, "items.tsv")]
+    paths += sorted(os.path.join(CONTENT, "svg", n) for n in os.listdir(os.path.join(CONTENT, "svg")))
+    paths += sorted(os.path.join(HERE, n) for n in os.listdir(HERE) if n.endswith(".py"))
+    for p in paths:
+        h.update(os.path.basename(p).encode())
+        with open(p, "rb") as f:
+            h.update(f.read())
+    return h.hexdigest()
+
+
+def _copy_atomic(src, dst):
+    import shutil
+    os.makedirs(os.path.dirname(dst), exist_ok=True)
+    tmp = dst + ".%d.tmp" % os.getpid()
+    shutil.copyfile(src, tmp)
+    os.replace(tmp, dst)
+
+
 def build_scene(args):
-    name, out_dir, cache = args
+    name, out_dir, cache, layout_dir = args
+    key = _scene_key(name)
+    kept = os.path.join(cache, "bundles", key)
+    if os.path.exists(os.path.join(kept, name)) and os.path.exists(os.path.join(kept, name + LAYOUT_SUFFIX)):
+        _copy_atomic(os.path.join(kept, name), os.path.join(out_dir, name))
+        if layout_dir:
+            _copy_atomic(os.path.join(kept, name + LAYOUT_SUFFIX), os.path.join(layout_dir, name + LAYOUT_SUFFIX))
+        with open(os.path.join(kept, name + ".counts")) as f:
+            hidden, passive = (int(v) for v in f.read().split())
+        return name, hidden, passive
+    result = _build_scene(name, out_dir, cache, os.path.join(kept, "work"))
+    # Keep the result for the other build folders (bundle, layout record, counts).
+    _copy_atomic(os.path.join(out_dir, name), os.path.join(kept, name))
+    with open(os.path.join(kept, name + ".counts.tmp"), "w") as f:
+        f.write("%d %d\n" % (result[1], result[2]))
+    os.replace(os.path.join(kept, name + ".counts.tmp"), os.path.join(kept, name + ".counts"))
+    _copy_atomic(os.path.join(kept, "work", name + LAYOUT_SUFFIX), os.path.join(kept, name + LAYOUT_SUFFIX))
+    if layout_dir:
+        _copy_atomic(os.path.join(kept, name + LAYOUT_SUFFIX), os.path.join(layout_dir, name + LAYOUT_SUFFIX))
+    return result
+
+
+def _build_scene(name, out_dir, cache, layout_dir):
     recipe = load_recipe(name)
     items = load_items()
     pal = recipe["palette"]
@@ -475,9 +584,15 @@ def build_scene(args):
             raise BuildError("%s: decor %r is also a wanted item" % (name, n))
         seen.add(n)
         todo.append(("clutter", n, None))
+    themes = recipe.get("themes", [])
     for kind, n, g in todo:
         if n not in items:
             raise BuildError("%s: unknown item %r (not in content/scenes/items.tsv)" % (name, n))
+        if not rules.on_theme(items[n], themes):
+            raise BuildError("%s: %r (themes %s) does not belong in this scene (themes %s)" % (
+                name, n, items[n]["themes"], ",".join(themes)))
+    frames = rules.floor_frames(standing_furniture(recipe))
+    scale = scale_of(recipe)
     pins = recipe.get("pins", {})
     hang = set(recipe.get("hang", []))
     keepouts = _keepouts(recipe)
@@ -485,9 +600,20 @@ def build_scene(args):
     todo.sort(key=lambda t: (t[1] not in pins, -size_units(items[t[1]]["cm"]), t[1]))
 
     overrides = recipe.get("sizes", {})
+    layout = []
     for kind, n, g in todo:
         entry = items[n]
-        units = overrides.get(n, size_units(entry["cm"]))
+        elong = _elongation(entry, cache, pal)
+        units = item_units(entry, scale, overrides.get(n), elong)
+        if units is None or (n in overrides and not rules.size_ok(overrides[n], entry["cm"], scale, elong=elong)):
+            lo, hi = rules.size_band(entry["cm"], scale, elong)
+            raise BuildError("%s: %r (%g cm) has no findable size in its class here (%.0f..%.0f units)" % (
+                name, n, entry["cm"], lo, hi))
+        max_units = rules.size_band(entry["cm"], scale, elong)[1]
+
+        def fits_scale(s, entry=entry):
+            # a surface further back (its own scale) takes only what keeps its size class there
+            return s.get("scale") is None or rules.size_ok(units, entry["cm"], s["scale"], elong=elong)
         place = entry["place"]
         hanging = n in hang
         pin = pins.get(n)
@@ -497,49 +623,67 @@ def build_scene(args):
         for attempt in range(220):
             if pin:
                 rot = pin.get("rot", 0)
-                flip = pin.get("flip", False)
+                flip = bool(pin.get("flip", False)) and rules.may_mirror(entry)
             else:
                 lie = place == "floor" or rnd.random() < 0.25
                 rot = rnd.uniform(-14, 14) if not lie else rnd.choice([rnd.uniform(-35, 35), rnd.uniform(-90, 90)])
                 if place == "wall":
                     rot = rnd.uniform(-6, 6)
+                flip = rules.may_mirror(entry) and rnd.random() < 0.4
                 if hanging and attempt < 120:
                     rot = _hang_rotation(entry, rnd)
                     flip = False
-                flip = rnd.random() < 0.4
             if (attempt % 40 == 0 or pin) and kind == "clutter":
                 # Decor is never tapped: no polygon, no size check.
                 img = _item_image(entry, cache, units, round(rot, 1), flip, pal)
                 polymask_grown = poly = None
+                long_units = units
             elif attempt % 40 == 0 or pin or img is None:
-                made = _tappable_image(entry, cache, units * (0.92 if attempt >= 120 else 1.0), round(rot, 1), flip, pal, name)
+                made = _tappable_image(entry, cache, units * (0.92 if attempt >= 120 else 1.0), round(rot, 1), flip, pal, name,
+                                       max_units)
                 if made is None:
                     img = None  # this rotation leaves no solid core: draw another one
                     if pin:
                         break
                     continue
-                img, poly, polymask = made
+                img, poly, polymask, long_units = made
+                problem = rules.picture_problem(img)
+                if problem:
+                    raise BuildError("%s: %r %s; a player could not read it" % (name, n, problem))
                 tappable = True
                 # a little breathing room between items of one level
                 polymask_grown = np.asarray(Image.fromarray(polymask.astype(np.uint8) * 255).filter(
                     __import__("PIL.ImageFilter", fromlist=["MaxFilter"]).MaxFilter(5))) > 0
             w_u, h_u = img.size[0] / PPU, img.size[1] / PPU
+            solid_mask = sprite.opaque_mask(img)
+            solid = np.nonzero(solid_mask.any(axis=1))[0]
+            gap_top = solid[0] / PPU if solid.size else 0.0
+            gap_bottom = (img.size[1] - 1 - solid[-1]) / PPU if solid.size else 0.0
             if pin:
-                x_u, y_u, depth = pin["x"] - w_u / 2, pin["y"] - h_u, pin.get("depth", pin["y"])
+                x_u, y_u, depth = pin["x"] - w_u / 2, pin["y"] - h_u + gap_bottom, pin.get("depth", pin["y"])
             else:
                 want = ("hook" if hanging and attempt < 120 else place) if attempt < 160 else "any"
-                s = _choose_surface(rnd, surfaces, want, h_u, used)
+                s = _choose_surface(rnd, surfaces, want, h_u, used, fits_scale)
                 if s is None:
-                    s = _choose_surface(rnd, surfaces, "any", h_u, used)
+                    s = _choose_surface(rnd, surfaces, "any", h_u, used, fits_scale)
                 if s is None:
                     continue
                 x_u, y_u, depth = _candidate_pos(rnd, s, w_u, h_u)
+                # The drawing's solid pixels touch the support, not its faint rim.
+                y_u += -gap_top if s["kind"] == "hook" else gap_bottom
                 if s["kind"] in ("line", "floor") and _kept_out(keepouts, x_u, y_u, w_u, h_u):
+                    continue
+                # The same contact rule the validator applies: a tilted thing's lowest corner on
+                # the shelf, a hanging one's top at its hook, nothing on the floor hidden behind a
+                # standing piece of furniture.
+                shape = rules.shape_of(solid_mask, round(x_u * PPU), round(y_u * PPU), PPU)
+                if shape is None or rules.supported(shape, [s], frames, place) is None:
                     continue
             p = Piece("item" if kind == "item" else "clutter", n, img, round(x_u * PPU), round(y_u * PPU), depth, placer.seq + 1)
             p.surface_kind = None if pin else s["kind"]
             p.surface_name = None if pin else s["name"]
             p.group = g
+            p.flip, p.rot, p.long = flip, round(rot, 1), long_units
             p.poly = poly
             p.polymask = polymask_grown
             score = placer.fits(p) if kind == "item" else _clutter_fits(placer, p)
@@ -561,8 +705,17 @@ def build_scene(args):
         if p.surface_name:
             used[p.surface_name] = used.get(p.surface_name, 0) + 1
         placer.add(p)
+        layout.append({"name": n, "kind": p.kind, "flip": bool(p.flip), "rot": p.rot, "long": round(p.long, 2),
+                       "surface": p.surface_name})
 
-    return write_scene(name, recipe, bg, placer, out_dir)
+    result = write_scene(name, recipe, bg, placer, out_dir)
+    if layout_dir:
+        os.makedirs(layout_dir, exist_ok=True)
+        path = os.path.join(layout_dir, name + LAYOUT_SUFFIX)
+        with open(path + ".tmp", "w", encoding="utf-8") as f:
+            json.dump({"scene": name, "pieces": layout}, f, indent=0, sort_keys=True)
+        os.replace(path + ".tmp", path)
+    return result
 
 
 def _clutter_fits(placer, p):
@@ -675,6 +828,7 @@ def main():
     ap.add_argument("--cache", default=os.path.join(ROOT, "build", "content-cache"))
     ap.add_argument("--jobs", type=int, default=min(4, os.cpu_count() or 2))
     ap.add_argument("--stamp")
+    ap.add_argument("--layout", help="folder for each scene's layout record (read by the validator)")
     ap.add_argument("--contents", help="write the level contents file and stop")
     ap.add_argument("scenes", nargs="*")
     a = ap.parse_args()
@@ -687,7 +841,7 @@ def main():
         print("build_scenes: the clip-art folder %s is missing; install the openclipart-svg package" % CLIPART_DIR, file=sys.stderr)
         return 2
     names = a.scenes or scene_names()
-    jobs = [(n, a.out, a.cache) for n in names]
+    jobs = [(n, a.out, a.cache, a.layout) for n in names]
     try:
         if a.jobs > 1 and len(jobs) > 1:
             with multiprocessing.Pool(min(a.jobs, len(jobs))) as pool:

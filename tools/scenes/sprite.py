@@ -2,15 +2,18 @@
 
 Every sprite of a scene goes through the same treatment so that pieces from different artists
 read as one illustration: scaled to its real-world size class, pulled a little toward the
-scene's palette, rotated as placed, ringed by one uniform dark outline and given a soft shadow
-that always falls the same way (down and to the right).
+scene's palette, its black ink softened to the scene's line colour, rotated as placed, ringed by
+one thin line of that colour and given a soft shadow that falls away from the scene's light.
 """
 import math
 
 import numpy as np
 from PIL import Image, ImageDraw, ImageFilter
 
-OUTLINE_PX = 3          # outline width in picture pixels (1.5 world units)
+OUTLINE_PX = 1          # outline width in picture pixels (half a layout unit): a thin, even line
+OUTLINE_ALPHA = 0.7
+INK_LUMA = 0.2          # darker than this is the artist's ink, drawn in the scene's line colour
+INK_BLEND = 0.75
 SHADOW_OFFSET = (7, 8)  # picture pixels, right and down: one light direction for the whole game
 SHADOW_BLUR = 5
 SHADOW_ALPHA = 0.38
@@ -47,13 +50,27 @@ def scale_to(img, long_px, min_short_px=0):
     return img.resize((nw, nh), Image.LANCZOS)
 
 
+def soften_ink(img, color, luma=INK_LUMA, blend=INK_BLEND):
+    """Clip art comes with black ink of every weight; drawn in the scene's (warm, lighter) line
+    colour the heavy lines stop reading as stickers' rims."""
+    a = _rgb_array(img)
+    rgb, alpha = a[..., :3], a[..., 3:]
+    y = (rgb * np.array([0.3, 0.59, 0.11], dtype=np.float32)).sum(axis=2, keepdims=True)
+    c = np.array(color, dtype=np.float32) / 255.0
+    k = np.clip((luma - y) / luma, 0, 1) * blend
+    rgb = rgb * (1 - k) + (c * 1.35 + rgb * 0.3) * k
+    out = np.concatenate([np.clip(rgb, 0, 1), alpha], axis=2)
+    return Image.fromarray((out * 255 + 0.5).astype(np.uint8), "RGBA")
+
+
 def add_outline(img, color, width=OUTLINE_PX):
     pad = width + 2
     w, h = img.size
     canvas = Image.new("RGBA", (w + 2 * pad, h + 2 * pad), (0, 0, 0, 0))
     canvas.paste(img, (pad, pad))
     alpha = canvas.getchannel("A").point(lambda v: 255 if v > 60 else 0)
-    ring = alpha.filter(ImageFilter.MaxFilter(2 * width + 1)).filter(ImageFilter.GaussianBlur(0.7))
+    ring = alpha.filter(ImageFilter.MaxFilter(2 * width + 1)).filter(ImageFilter.GaussianBlur(0.5))
+    ring = ring.point(lambda v: int(v * OUTLINE_ALPHA))
     base = Image.new("RGBA", canvas.size, tuple(color) + (0,))
     base.putalpha(ring)
     base.alpha_composite(canvas)
@@ -67,6 +84,7 @@ def normalise(img, long_px, rotation=0.0, flip=False, palette_tint=(255, 255, 25
     if flip:
         img = img.transpose(Image.FLIP_LEFT_RIGHT)
     img = tint(img, palette_tint, tint_amount)
+    img = soften_ink(img, outline)
     if rotation:
         img = img.rotate(rotation, resample=Image.BICUBIC, expand=True)
         img = trim(img)

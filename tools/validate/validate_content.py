@@ -16,6 +16,13 @@ Rules checked for every scene bundle:
   - every item is fully inside the picture, at most half covered by pieces drawn above it, big
     enough to tap at the default zoom, and its hit polygon matches its pixels;
   - items of one level do not overlap each other's hit areas.
+With the scene's recipe (content/scenes) and the builder's layout record (--layout), the picture
+is also checked for coherence (check_coherence): every item and decor piece belongs to the
+scene's themes, rests on a support (surface, hook, nail on a wall, floor), keeps to its size
+class, and is mirrored only when its picture may be; every wanted item reads as a picture (not an
+outline, not pure black), its hit area holds every thick part of it, a finger can reach it at
+zoom 2 clear of the buttons, and a silhouette item's outline differs from every other outline of
+the scene.
 Rules checked for the level tables: see check_levels().
 """
 import argparse
@@ -30,6 +37,7 @@ from PIL import Image, ImageDraw, ImageFont
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scenes"))
 from bundlefile import BundleError, read_bundle  # noqa: E402
+import rules  # noqa: E402
 
 PANEL_SLOTS = 10
 MIN_ITEMS = 3
@@ -310,6 +318,101 @@ def check_fairness(sc, rep, levels):
                         sc.nodes[group[a]]["name"], sc.nodes[group[b]]["name"], n))
 
 
+def _piece_nodes(sc):
+    """(node index, catalogue name, kind) of every hidden item and decor piece of a bundle."""
+    out = [(it["index"], it["comp"].get("itemName", ""), "item") for it in sc.items]
+    for idx in sc.mgr.get("passiveItems", []):
+        n = sc.nodes[idx]
+        if n.get("name", "").endswith("_clutter") and n.get("sprite", -1) != -1:
+            out.append((idx, n["name"][:-len("_clutter")], "clutter"))
+    return out
+
+
+def _filled_mask(img):
+    return rules.fill_holes(np.asarray(img.getchannel("A")) >= 128)
+
+
+def check_coherence(sc, recipe, catalogue, layout, rep, supports=None, frames=None):
+    """The rules that keep a scene a coherent, fair room (see the module's description)."""
+    f = sc.file
+    themes = recipe.get("themes", [])
+    scale = float(recipe.get("scale", 1.6))
+    unit = sc.pw / LAYOUT_WIDTH                      # picture pixels per layout unit
+    if supports is None:
+        import build_scenes
+        supports, frames = build_scenes.supports_of(recipe)
+    by_surface = {s["name"]: s for s in supports}
+    drawn = {p["name"]: p for p in (layout or {}).get("pieces", [])}
+    pieces = _piece_nodes(sc)
+    outlines = {}
+    for idx, name, kind in pieces:
+        fld = "%s (nodes[%d])" % (sc.nodes[idx]["name"], idx)
+        entry = catalogue.get(name)
+        if entry is None:
+            rep.bad(f, fld, "%r is not in the item catalogue" % name)
+            continue
+        img, x, y = sc.placement(idx)
+        mask = np.asarray(img.getchannel("A")) >= 128
+        if not rules.on_theme(entry, themes):
+            rep.bad(f, fld, "off theme: %r belongs in %s, the scene takes %s" % (name, entry.get("themes"), ", ".join(themes)))
+        shape = rules.shape_of(mask, x, y, unit)
+        if shape is not None and rules.supported(shape, supports, frames, entry.get("place")) is None:
+            rep.bad(f, fld, "floats: its base (%.0f, %.0f) rests on no surface, hook, wall nail or open floor" % (
+                (shape["bx0"] + shape["bx1"]) / 2, shape["bottom"]))
+        d = drawn.get(name)
+        if layout is not None and d is None:
+            rep.bad(f, fld, "missing from the layout record")
+        elif d is not None:
+            if d.get("flip") and not rules.may_mirror(entry):
+                rep.bad(f, fld, "drawn mirrored, but its picture carries text, digits or a handedness")
+            s_scale = (by_surface.get(d.get("surface")) or {}).get("scale") or scale
+            area = float(mask.sum()) / (unit * unit)
+            elong = rules.elongation(d["long"], area)
+            if not rules.size_ok(d["long"], float(entry["cm"]), s_scale, elong=elong):
+                lo, hi = rules.size_band(float(entry["cm"]), s_scale, elong)
+                rep.bad(f, fld, "outside its size class: %.0f units long, a %g cm thing takes %.0f..%.0f here" % (
+                    d["long"], float(entry["cm"]), lo, hi))
+        if kind != "item":
+            outlines[idx] = rules.panel_outline(mask)
+            continue
+        problem = rules.picture_problem(img)
+        if problem:
+            rep.bad(f, fld, problem)
+        filled = rules.fill_holes(mask)
+        poly = [(px - x, py - y) for px, py in sc.poly_pixels(idx)]
+        pm_img = Image.new("L", img.size, 0)
+        ImageDraw.Draw(pm_img).polygon(poly, fill=255)
+        pm = np.asarray(pm_img) > 0
+        for area, inside in rules.missed_thick_parts(filled, pm, unit):
+            rep.bad(f, fld + ".polygon", "misses a thick part of the picture (%.0f units^2, %.0f%% inside)" % (
+                area, inside * 100))
+        # Reach: a core half a finger wide, outside the buttons at zoom 2, and a finger's square.
+        core = rules.erode(filled & pm, max(1, int(rules.mm_units(rules.CORE_MM) / 2 * unit)))
+        ys, xs = np.nonzero(core)
+        free = np.ones(len(xs), dtype=bool)
+        for zx0, zy0, zx1, zy1 in rules.button_zones(LAYOUT_WIDTH, sc.ph / unit):
+            gx, gy = (xs + x) / unit, (ys + y) / unit
+            free &= ~((gx >= zx0) & (gx < zx1) & (gy >= zy0) & (gy < zy1))
+        side = rules.mm_units(rules.FINGER_MM)
+        if not free.any() or float((filled & pm).sum()) / (unit * unit) < side * side:
+            rep.bad(f, fld, "no finger can take it at any zoom (needs a %.0f-unit core clear of the buttons and "
+                    "%.0f units^2 of hit area at zoom 2)" % (rules.mm_units(rules.CORE_MM), side * side))
+        outlines[idx] = rules.panel_outline(mask)
+    for it in sc.items:
+        pat = it.get("pattern")
+        if not pat or pat[0] != "silhouette" or it["index"] not in outlines:
+            continue
+        mine = outlines[it["index"]]
+        for idx, name, kind in pieces:
+            if idx == it["index"] or idx not in outlines:
+                continue
+            ov = rules.outline_overlap(mine, outlines[idx])
+            if ov > rules.MAX_SILHOUETTE_OVERLAP:
+                rep.bad(f, "%s (nodes[%d])" % (it["node"]["name"], it["index"]),
+                        "ambiguous silhouette: its outline matches %s's (%.0f%% overlap at panel size)" % (
+                            sc.nodes[idx]["name"], ov * 100))
+
+
 COLOURS = [(230, 60, 60), (40, 170, 230), (250, 200, 40), (90, 200, 90), (200, 90, 220), (250, 140, 40),
            (240, 240, 240), (20, 220, 200), (255, 110, 180), (150, 150, 255)]
 
@@ -492,7 +595,12 @@ def main():
     ap.add_argument("--sheets", help="folder for the contact sheets")
     ap.add_argument("--contents", help="the committed crimescenes_contents.json to compare")
     ap.add_argument("--min-scenes", type=int, default=8)
+    ap.add_argument("--recipes", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content", "scenes"),
+                    help="the scene recipes and item catalogue")
+    ap.add_argument("--layout", help="the builder's layout records (one <scene>.layout.json each)")
     a = ap.parse_args()
+    import build_scenes
+    catalogue = build_scenes.load_items(os.path.join(a.recipes, "items.tsv"))
     rep = Report()
     bdir = os.path.join(a.data, "bundles", "crimescenes")
     names = sorted(os.listdir(bdir)) if os.path.isdir(bdir) else []
@@ -506,6 +614,21 @@ def main():
             continue
         info = check_scene(sc, rep)
         scenes[n] = info
+        recipe_path = os.path.join(a.recipes, n + ".json")
+        if not os.path.exists(recipe_path):
+            rep.bad(sc.file, "recipe", "no recipe %s" % os.path.relpath(recipe_path))
+        else:
+            with open(recipe_path, encoding="utf-8") as fh:
+                recipe = json.load(fh)
+            layout = None
+            if a.layout:
+                lp = os.path.join(a.layout, n + build_scenes.LAYOUT_SUFFIX)
+                try:
+                    with open(lp, encoding="utf-8") as fh:
+                        layout = json.load(fh)
+                except (OSError, ValueError) as e:
+                    rep.bad(os.path.relpath(lp), "file", "cannot be read: %s" % e)
+            check_coherence(sc, recipe, catalogue, layout, rep)
         if a.sheets:
             contact_sheet(sc, info, os.path.join(a.sheets, n + ".png"))
     if a.contents:

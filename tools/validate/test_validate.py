@@ -1,0 +1,201 @@
+#!/usr/bin/python3
+"""Small scenes that show each coherence check of the validator failing, beside one that passes.
+
+Run by ctest (content_validator_checks). Every case starts from the same fair little room, breaks
+one thing in it and expects the validator to name that fault, and nothing when nothing is broken.
+"""
+import copy
+import io
+import os
+import sys
+import tempfile
+import unittest
+
+import numpy as np
+from PIL import Image, ImageDraw
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "scenes"))
+import validate_content as vc  # noqa: E402
+import sprite  # noqa: E402
+from bundlefile import write_bundle  # noqa: E402
+
+W, H = 1024, 768   # one picture pixel per layout unit
+
+CATALOGUE = {
+    "cup": {"cm": 10.0, "place": "any", "themes": "kitchen", "mirror": "0"},
+    "pan": {"cm": 30.0, "place": "any", "themes": "kitchen", "mirror": "0"},
+    "box": {"cm": 30.0, "place": "any", "themes": "kitchen", "mirror": "1"},
+    "ball": {"cm": 20.0, "place": "any", "themes": "kitchen", "mirror": "1"},
+    "star": {"cm": 20.0, "place": "any", "themes": "kitchen", "mirror": "1"},
+    "cross": {"cm": 20.0, "place": "any", "themes": "kitchen", "mirror": "1"},
+    "plate": {"cm": 20.0, "place": "any", "themes": "kitchen", "mirror": "1"},
+    "lamp": {"cm": 40.0, "place": "any", "themes": "kitchen", "mirror": "0"},
+}
+RECIPE = {"themes": ["kitchen"], "scale": 1.6}
+SUPPORTS = [{"kind": "line", "name": "shelf", "x0": 100, "x1": 500, "y": 300, "scale": None},
+            {"kind": "hook", "name": "hook", "x": 620, "y": 100, "scale": None},
+            {"kind": "floor", "name": "floor", "x0": 20, "x1": 1000, "y0": 450, "y1": 740, "scale": None}]
+FRAMES = [(700, 900, 420, 650)]   # a table standing on the floor: its feet at 676
+
+
+def solid(w, h, colour=(200, 120, 60)):
+    return Image.new("RGBA", (w, h), colour + (255,))
+
+
+def disc(d, colour=(190, 70, 60)):
+    im = Image.new("RGBA", (d, d), (0, 0, 0, 0))
+    ImageDraw.Draw(im).ellipse([0, 0, d - 1, d - 1], fill=colour + (255,))
+    return im
+
+
+def star(d):
+    im = Image.new("RGBA", (d, d), (0, 0, 0, 0))
+    pts = []
+    import math
+    for k in range(10):
+        r = d / 2 if k % 2 == 0 else d / 5
+        a = math.pi / 2 + k * math.pi / 5
+        pts.append((d / 2 + r * math.cos(a), d / 2 - r * math.sin(a)))
+    ImageDraw.Draw(im).polygon(pts, fill=(230, 190, 60, 255))
+    return im
+
+
+def cross(d):
+    im = Image.new("RGBA", (d, d), (0, 0, 0, 0))
+    dr = ImageDraw.Draw(im)
+    dr.rectangle([d // 3, 0, 2 * d // 3, d - 1], fill=(60, 140, 200, 255))
+    dr.rectangle([0, d // 3, d - 1, 2 * d // 3], fill=(60, 140, 200, 255))
+    return im
+
+
+def traced_polygon(img):
+    """The picture's outline as a node polygon (centred, y up), traced the way the builder does."""
+    w, h = img.size
+    return [[x - w / 2, h / 2 - y] for x, y in sprite.trace_polygon(img)]
+
+
+def fair_room():
+    """The pieces of a fair room: name -> dict(img, x, y (top-left, picture pixels), poly, group)."""
+    return {
+        "cup": dict(img=solid(40, 44), x=200, y=256, group=("standart", 1, 1)),     # on the shelf
+        "pan": dict(img=solid(44, 60, (120, 120, 130)), x=600, y=100, group=("standart", 1, 1)),  # on the hook
+        "box": dict(img=solid(60, 50, (150, 110, 70)), x=300, y=550, group=("standart", 1, 1)),   # on the floor
+        "ball": dict(img=disc(50), x=100, y=650, group=("silhouette", 1, 1)),
+        "star": dict(img=star(60), x=450, y=640, group=("silhouette", 1, 1)),
+        "cross": dict(img=cross(56), x=560, y=644, group=("silhouette", 1, 1)),
+    }
+
+
+def write_scene(path, pieces):
+    sprites, blobs = [], []
+    nodes = [{"name": "room", "parent": -1, "pos": [0, 0, 0], "components": []}]
+
+    def add(img):
+        buf = io.BytesIO()
+        img.save(buf, format="PNG")
+        sprites.append({"name": "s%d" % len(sprites), "blob": len(blobs), "width": img.size[0], "height": img.size[1],
+                        "pivot": [0.5, 0.5]})
+        blobs.append(buf.getvalue())
+        return len(sprites) - 1
+
+    nodes.append({"name": "background", "parent": 0, "pos": [W / 2, H / 2, 0], "sprite": add(solid(W, H, (210, 200, 180))),
+                  "sortOrder": 0, "components": [{"type": "HOGameBackground"}]})
+    hidden, passive, sort = [], [], 1
+    pairs, sil = set(), set()
+    for name, p in pieces.items():
+        img = p["img"]
+        pos = [p["x"] + img.size[0] / 2, H - (p["y"] + img.size[1] / 2), 0]
+        node = {"name": name, "parent": 0, "pos": pos, "sprite": add(img), "sortOrder": sort}
+        sort += 1
+        if p.get("group") is None:
+            node["name"] = name + "_clutter"
+            node["components"] = [{"type": "HOGamePassiveItem"}]
+            nodes.append(node)
+            passive.append(len(nodes) - 1)
+            continue
+        gk, d, l = p["group"]
+        node["name"] = ("%s_silhouette_%d_%d" if gk == "silhouette" else "%s_item01_diff%d_layout_%d") % (name, d, l)
+        (sil if gk == "silhouette" else pairs).add((d, l))
+        node["polygon"] = p.get("poly") or traced_polygon(img)
+        node["components"] = [{"type": "HOGameHiddenItem", "itemName": name}]
+        nodes.append(node)
+        hidden.append(len(nodes) - 1)
+    nodes[0]["components"] = [{"type": "HOGameSceneManager", "hiddenItems": hidden, "passiveItems": passive,
+                               "patchItems": [], "backgroundItem": 1}]
+    header = {"name": os.path.basename(path), "sceneWidth": W, "sceneHeight": H, "pixelsPerUnit": 1, "sprites": sprites,
+              "nodes": nodes, "contents": {"pairs": sorted(map(list, pairs)), "silhouettePairs": sorted(map(list, sil))}}
+    write_bundle(path, header, blobs)
+
+
+def layout_of(pieces, **changes):
+    out = []
+    for name, p in pieces.items():
+        d = {"name": name, "kind": "item" if p.get("group") else "clutter", "flip": False, "rot": 0,
+             "long": float(max(p["img"].size)), "surface": None}
+        d.update(changes.get(name, {}))
+        out.append(d)
+    return {"pieces": out}
+
+
+def problems(pieces, layout=None, catalogue=CATALOGUE, recipe=RECIPE):
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "room")
+        write_scene(path, pieces)
+        rep = vc.Report()
+        sc = vc.Scene(path, rep)
+        assert sc.ok, rep.problems
+        vc.check_scene(sc, rep)
+        vc.check_coherence(sc, recipe, catalogue, layout if layout is not None else layout_of(pieces), rep,
+                           supports=SUPPORTS, frames=FRAMES)
+        return rep.problems
+
+
+def moved(pieces, name, **kw):
+    p = copy.deepcopy(pieces)
+    p[name].update(kw)
+    return p
+
+
+class CoherenceChecks(unittest.TestCase):
+    def test_a_fair_room_passes(self):
+        self.assertEqual(problems(fair_room()), [])
+
+    def test_each_fault_is_named(self):
+        room = fair_room()
+        lamp_img = Image.new("RGBA", (90, 40), (0, 0, 0, 0))
+        dr = ImageDraw.Draw(lamp_img)
+        dr.rectangle([0, 0, 39, 39], fill=(200, 60, 50, 255))      # the shade
+        dr.rectangle([40, 18, 49, 21], fill=(90, 90, 90, 255))      # a thin joint
+        dr.rectangle([50, 4, 89, 35], fill=(200, 60, 50, 255))     # the thick arm
+        shade_only = [[-45, -20], [-5, -20], [-5, 20], [-45, 20]]
+        outline = Image.new("RGBA", (50, 50), (0, 0, 0, 0))
+        ImageDraw.Draw(outline).rectangle([0, 0, 49, 49], outline=(200, 60, 50, 255), width=3)
+        off_theme = dict(CATALOGUE, cup=dict(CATALOGUE["cup"], themes="party"))
+        cases = [
+            ("mirrored text picture", dict(layout=layout_of(room, cup={"flip": True})), "drawn mirrored"),
+            ("floating above the shelf", dict(pieces=moved(room, "cup", y=220)), "floats"),
+            ("hanging off the hook", dict(pieces=moved(room, "pan", x=700, y=160)), "floats"),
+            ("floor hidden behind the table", dict(pieces=moved(room, "box", x=770, y=560)), "floats"),
+            ("too big for its class", dict(layout=layout_of(room, cup={"long": 140.0})), "outside its size class"),
+            ("too small for its class", dict(layout=layout_of(room, box={"long": 20.0})), "outside its size class"),
+            ("off the scene's themes", dict(catalogue=off_theme), "off theme"),
+            ("two discs in silhouette", dict(pieces=dict(room, plate=dict(img=disc(52, (240, 240, 240)), x=800, y=690))),
+             "ambiguous silhouette"),
+            ("hit area without the lamp's arm", dict(pieces=dict(room, lamp=dict(img=lamp_img, x=150, y=710, poly=shade_only,
+                                                                                  group=("standart", 1, 1)))),
+             "misses a thick part"),
+            ("outline only", dict(pieces=moved(room, "box", img=outline)), "only as an outline"),
+            ("pure black", dict(pieces=moved(room, "box", img=solid(60, 50, (12, 10, 10)))), "almost all black"),
+            ("under the pause button", dict(pieces=dict(room, lamp=dict(img=solid(30, 30), x=2, y=2, group=("standart", 1, 1)))),
+             "no finger can take it"),
+        ]
+        for label, kw, expected in cases:
+            with self.subTest(label):
+                got = problems(kw.get("pieces", room), kw.get("layout"), kw.get("catalogue", CATALOGUE))
+                self.assertTrue(any(expected in p for p in got), "%s: expected %r in %s" % (label, expected, got))
+
+
+if __name__ == "__main__":
+    unittest.main()

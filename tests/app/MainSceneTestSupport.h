@@ -147,7 +147,8 @@ struct GameRun {
 
   // Finds every wanted item by tapping it, until the finish screen is up. Where the picture
   // is wider than the window's shape, the view shows a band of it: with no wanted item in
-  // sight the picture is panned up or down, as a player would.
+  // sight the picture is panned up or down, as a player would, sweeping to either side of
+  // where the view started (two pans one way, four back, two again) so both ends show.
   bool WinLevel(int maxTaps = 200) {
     int unseen = 0;
     for (int i = 0; i < maxTaps; ++i) {
@@ -161,7 +162,8 @@ struct GameRun {
       if (++unseen % 4 == 0) {
         const platform::Rect v = info.camera->PixelRect();
         const platform::Vec2 c = v.Center();
-        const float dy = v.h * 0.3f * ((unseen / 4) % 4 < 2 ? 1.f : -1.f);
+        const int step = (unseen / 4 - 1) % 8;
+        const float dy = v.h * 0.3f * (step < 2 || step >= 6 ? 1.f : -1.f);
         Drag({c.x, c.y - dy * 0.5f}, {c.x, c.y + dy * 0.5f});
       }
     }

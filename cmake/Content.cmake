@@ -8,7 +8,8 @@
 # The validator (tools/validate/validate_content.py) runs as a test: it checks the bundles and
 # the level tables and writes a contact sheet per scene into ${CMAKE_BINARY_DIR}/content-report;
 # it reads the builder's layout records from ${CMAKE_BINARY_DIR}/content/layout. Its checks have
-# their own small failing scenes (tools/validate/test_validate.py).
+# their own small failing scenes (tools/validate/test_validate.py). A run over exactly the inputs
+# another build folder's run passed with (same bundles, tables and checker) says so and stops.
 
 find_program(SEEKWELL_SCENE_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
 if(NOT SEEKWELL_SCENE_PYTHON)
@@ -56,7 +57,8 @@ if(SEEKWELL_TESTS)
             --data ${SEEKWELL_DATA_DIR} --sheets ${CMAKE_BINARY_DIR}/content-report
             --contents ${CMAKE_SOURCE_DIR}/content/data/crimescenes_contents.json
             --min-scenes ${SEEKWELL_SCENE_COUNT}
-            --recipes ${CMAKE_SOURCE_DIR}/content/scenes --layout ${SEEKWELL_SCENE_LAYOUT_DIR})
+            --recipes ${CMAKE_SOURCE_DIR}/content/scenes --layout ${SEEKWELL_SCENE_LAYOUT_DIR}
+            --cache ${SEEKWELL_CONTENT_CACHE})
   set_tests_properties(content_validator PROPERTIES TIMEOUT 300)
   add_test(NAME content_validator_checks
     COMMAND ${SEEKWELL_SCENE_PYTHON} ${CMAKE_SOURCE_DIR}/tools/validate/test_validate.py)

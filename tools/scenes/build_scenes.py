@@ -147,6 +147,31 @@ def grade_of(recipe):
     return g
 
 
+def main_light(recipe):
+    """Picture pixel of the scene's main light (its first glow: the window, the lamp), or None."""
+    glows = recipe.get("light", {}).get("glows", [])
+    if "sun" in recipe.get("light", {}):
+        x, y = recipe["light"]["sun"]
+        return x * PPU, y * PPU
+    return (glows[0][0] * PPU, glows[0][1] * PPU) if glows else None
+
+
+def surface_colour(surf_pic, p):
+    """Mean colour of what lies right under a piece's foot in the picture of the room (background
+    and furniture): the surface it stands on."""
+    a = np.asarray(surf_pic)
+    m = sprite.opaque_mask(p.img)
+    rows = np.nonzero(m.any(axis=1))[0]
+    if not rows.size:
+        return (128, 128, 128)
+    yb = p.y + int(rows[-1]) + 2
+    y0, y1 = max(0, yb), min(PX_H, yb + 6 * PPU)
+    x0, x1 = max(0, p.x), min(PX_W, p.x + p.w)
+    if y1 <= y0 or x1 <= x0:
+        return (128, 128, 128)
+    return tuple(float(v) for v in a[y0:y1, x0:x1, :3].reshape(-1, 3).mean(axis=0))
+
+
 def light_map(recipe):
     g = grade_of(recipe)
     yy, xx = np.mgrid[0:PX_H, 0:PX_W].astype(np.float32)
@@ -381,6 +406,9 @@ def _tappable_image(entry, cache, units, rot, flip, pal, scene, max_units):
     return None
 
 
+LINE_SPACING = 44.0   # layout units of shelf per thing on it
+
+
 def _surfaces(recipe, placed_furniture):
     """Every place an item can go: furniture tops and shelves ("line"), pegboard hooks ("hook"),
     and the recipe's floor and wall areas. A furniture entry may lower the free height above its
@@ -401,7 +429,9 @@ def _surfaces(recipe, placed_furniture):
                 gap = min(gap, f["gap"])
             surf.append({"kind": "line", "x0": abs_x + s["x0"], "x1": abs_x + s["x1"], "y": abs_y + s["y"],
                          "gap": gap, "depth": depth + (0.0 if s.get("low") else 0.5),
-                         "name": "%s#%d" % (fid, i), "cap": f.get("cap"), "scale": f.get("scale")})
+                         "name": "%s#%d" % (fid, i), "scale": f.get("scale"),
+                         # no heaps: a shelf holds about one thing per hand's width of its length
+                         "cap": f.get("cap") or max(2, int((s["x1"] - s["x0"]) / LINE_SPACING))})
     for i, a in enumerate(recipe.get("areas", [])):
         if a["kind"] == "keepout":
             continue
@@ -533,13 +563,26 @@ def _build_scene(name, out_dir, cache, layout_dir):
         hh = f.get("h", 0) or _view_h(svg)
         img = render_svg_bytes(svg.encode(), ("exact", int(f["w"] * PPU), int(hh * PPU)), cache)
         depth = f.get("depth", f["y"] + hh)
-        p = Piece("furniture", f.get("id", f["kind"]), gr(img, int(f["x"] * PPU), int(f["y"] * PPU)),
-                  f["x"] * PPU, f["y"] * PPU, depth, placer.next_seq())
+        fx, fy = int(f["x"] * PPU), int(f["y"] * PPU)
+        # A piece may stand partly outside the picture (a car at its true size): keep what shows.
+        cx0, cy0 = max(0, -fx), max(0, -fy)
+        cx1, cy1 = min(img.size[0], PX_W - fx), min(img.size[1], PX_H - fy)
+        if (cx0, cy0, cx1, cy1) != (0, 0) + img.size:
+            img = img.crop((cx0, cy0, cx1, cy1))
+            fx, fy = fx + cx0, fy + cy0
+        p = Piece("furniture", f.get("id", f["kind"]), gr(img, fx, fy), fx, fy, depth, placer.next_seq())
         if f.get("shadow", True):
             # Furniture that stands on the floor gets a contact shadow under its feet.
-            p.shadow = sprite.shadow_of(p.img, contact=f.get("contact", depth >= recipe["room"]["horizon"]))
+            p.shadow = sprite.shadow_of(p.img, contact=f.get("contact", depth >= recipe["room"]["horizon"]),
+                                        offset=sprite.shadow_offset(main_light(recipe), p.x + p.w / 2, p.y + p.h / 2))
         placer.add(p)
         furniture.append((f, f["x"], f["y"], depth, surfaces))
+
+    # The room without its loose things: what each of them stands on, for its ambient tint.
+    surf_pic = bg.copy()
+    for q in sorted(placer.pieces, key=lambda q: q.key()):
+        surf_pic.alpha_composite(q.img, (q.x, q.y)) if q.x >= 0 and q.y >= 0 else surf_pic.paste(q.img, (q.x, q.y), q.img)
+    light = main_light(recipe)
 
     for t in recipe.get("touches", []):
         kind = t["kind"]
@@ -563,7 +606,8 @@ def _build_scene(name, out_dir, cache, layout_dir):
         p = Piece("touch", "%s_%d" % (kind, placer.seq), None or img, cx - img.size[0] / 2, cy - img.size[1] / 2, depth, placer.next_seq())
         p.img = gr(img, p.x, p.y)
         if kind != "tape":
-            p.shadow = sprite.shadow_of(p.img, contact=kind in ("marker", "bag"))
+            p.shadow = sprite.shadow_of(p.img, contact=kind in ("marker", "bag"),
+                                        offset=sprite.shadow_offset(light, p.x + p.w / 2, p.y + p.h / 2))
         placer.add(p)
 
     surfaces = _surfaces(recipe, furniture)
@@ -627,7 +671,8 @@ def _build_scene(name, out_dir, cache, layout_dir):
             else:
                 lie = place == "floor" or rnd.random() < 0.25
                 rot = rnd.uniform(-14, 14) if not lie else rnd.choice([rnd.uniform(-35, 35), rnd.uniform(-90, 90)])
-                if place == "wall":
+                if place == "wall" or (g is not None and g[0] == "silhouette"):
+                    # on a wall, and in a silhouette level, a thing keeps its upright outline
                     rot = rnd.uniform(-6, 6)
                 flip = rules.may_mirror(entry) and rnd.random() < 0.4
                 if hanging and attempt < 120:
@@ -699,9 +744,12 @@ def _build_scene(name, out_dir, cache, layout_dir):
             raise BuildError("%s: no fair place for %r (surfaces too crowded)" % (name, n))
         p = best[1]
         p.seq = placer.next_seq()
+        if p.surface_kind != "hook":
+            p.img = sprite.ambient_tint(p.img, surface_colour(surf_pic, p))
         p.img = gr(p.img, p.x, p.y)
         p.shadow = sprite.shadow_of(p.img, contact=p.surface_kind in ("line", "floor") or
-                                    (pin is not None and pin.get("contact", True)))
+                                    (pin is not None and pin.get("contact", True)),
+                                    offset=sprite.shadow_offset(light, p.x + p.w / 2, p.y + p.h / 2))
         if p.surface_name:
             used[p.surface_name] = used.get(p.surface_name, 0) + 1
         placer.add(p)

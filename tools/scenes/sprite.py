@@ -14,7 +14,8 @@ OUTLINE_PX = 1          # outline width in picture pixels (half a layout unit): 
 OUTLINE_ALPHA = 0.7
 INK_LUMA = 0.2          # darker than this is the artist's ink, drawn in the scene's line colour
 INK_BLEND = 0.75
-SHADOW_OFFSET = (7, 8)  # picture pixels, right and down: one light direction for the whole game
+SHADOW_OFFSET = (7, 8)  # picture pixels, right and down, when a scene names no light
+SHADOW_LENGTH = 10.5    # picture pixels from the drawing to its drop shadow
 SHADOW_BLUR = 5
 SHADOW_ALPHA = 0.38
 
@@ -95,7 +96,19 @@ CONTACT_ALPHA = 0.47    # stays below the opaque threshold (128) so a shadow nev
 CONTACT_BLUR = 2.5
 
 
-def shadow_of(img, contact=False):
+def shadow_offset(light, x, y):
+    """Where the drop shadow of a thing at picture pixel (x, y) falls: away from the scene's main
+    light at `light` (picture pixels), never upward (a shadow falls on the surface below)."""
+    if light is None:
+        return SHADOW_OFFSET
+    dx, dy = x - light[0], y - light[1]
+    n = math.hypot(dx, dy) or 1.0
+    dx, dy = dx / n, max(0.55, dy / n)
+    n = math.hypot(dx, dy)
+    return (round(SHADOW_LENGTH * dx / n), round(SHADOW_LENGTH * dy / n))
+
+
+def shadow_of(img, contact=False, offset=SHADOW_OFFSET):
     """Soft drop shadow of a sprite; returns (image, dx, dy) where (dx, dy) is its top-left
     corner relative to the sprite's top-left corner in picture pixels.
 
@@ -115,7 +128,7 @@ def shadow_of(img, contact=False):
             band = m[max(0, yb - max(3, int(h * 0.08))):yb + 1]
             cols = np.nonzero(band.any(axis=0))[0]
             xa, xb = int(cols[0]), int(cols[-1])
-            ox, oy = pad - SHADOW_OFFSET[0], pad - SHADOW_OFFSET[1]
+            ox, oy = pad - offset[0], pad - offset[1]
             rx = (xb - xa) / 2 + 4
             ry = max(4.0, min(12.0, rx * 0.2))
             cx, cy = (xa + xb) / 2 + ox + 2, yb + oy + 1
@@ -125,7 +138,25 @@ def shadow_of(img, contact=False):
             canvas = Image.fromarray(np.maximum(np.asarray(canvas), np.asarray(el)))
     sh = Image.new("RGBA", canvas.size, (20, 14, 10, 0))
     sh.putalpha(canvas)
-    return sh, SHADOW_OFFSET[0] - pad, SHADOW_OFFSET[1] - pad
+    return sh, offset[0] - pad, offset[1] - pad
+
+
+AMBIENT = 0.14          # how much of the surface's colour a thing takes on
+
+
+def ambient_tint(img, surface_rgb, amount=AMBIENT):
+    """A slight tint of the surface a thing stands on (light bounced off a red table cloth, a
+    green lawn), strongest at its foot, so it sits in the room instead of on top of it."""
+    a = _rgb_array(img)
+    rgb, alpha = a[..., :3], a[..., 3:]
+    c = np.array(surface_rgb, dtype=np.float32) / 255.0
+    c = c / max(1e-3, float(c.mean()))              # the surface's hue, not its brightness
+    h = rgb.shape[0]
+    ramp = (0.5 + 0.5 * np.linspace(0.0, 1.0, h, dtype=np.float32))[:, None, None]
+    k = amount * ramp
+    rgb = rgb * (1 - k) + np.clip(rgb * c, 0, 1) * k
+    out = np.concatenate([np.clip(rgb, 0, 1), alpha], axis=2)
+    return Image.fromarray((out * 255 + 0.5).astype(np.uint8), "RGBA")
 
 
 # ---------------------------------------------------------------------------------------------

@@ -197,5 +197,20 @@ class CoherenceChecks(unittest.TestCase):
                 self.assertTrue(any(expected in p for p in got), "%s: expected %r in %s" % (label, expected, got))
 
 
+class SharedPassingRun(unittest.TestCase):
+    def test_a_changed_input_is_checked_again(self):
+        import argparse
+        with tempfile.TemporaryDirectory() as tmp:
+            bundles = os.path.join(tmp, "data", "bundles", "crimescenes")
+            os.makedirs(bundles)
+            os.makedirs(os.path.join(tmp, "data", "diffs"))
+            write_scene(os.path.join(bundles, "room"), fair_room())
+            a = argparse.Namespace(data=os.path.join(tmp, "data"), layout=None, recipes=tmp, contents=None, min_scenes=1)
+            before = vc._inputs_key(a)
+            self.assertEqual(before, vc._inputs_key(a), "the same inputs give the same key")
+            write_scene(os.path.join(bundles, "room"), moved(fair_room(), "cup", y=200))
+            self.assertNotEqual(before, vc._inputs_key(a), "a moved item is a new input")
+
+
 if __name__ == "__main__":
     unittest.main()

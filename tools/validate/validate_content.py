@@ -368,7 +368,8 @@ def check_coherence(sc, recipe, catalogue, layout, rep, supports=None, frames=No
             s_scale = (by_surface.get(d.get("surface")) or {}).get("scale") or scale
             area = float(mask.sum()) / (unit * unit)
             elong = rules.elongation(d["long"], area)
-            if not rules.size_ok(d["long"], float(entry["cm"]), s_scale, elong=elong):
+            # measured on the finished sprite (outlined, turned): a little slack over the builder's figure
+            if not rules.size_ok(d["long"], float(entry["cm"]), s_scale, slack=0.08, elong=elong):
                 lo, hi = rules.size_band(float(entry["cm"]), s_scale, elong)
                 rep.bad(f, fld, "outside its size class: %.0f units long, a %g cm thing takes %.0f..%.0f here" % (
                     d["long"], float(entry["cm"]), lo, hi))
@@ -417,21 +418,42 @@ COLOURS = [(230, 60, 60), (40, 170, 230), (250, 200, 40), (90, 200, 90), (200, 9
            (240, 240, 240), (20, 220, 200), (255, 110, 180), (150, 150, 255)]
 
 
-def contact_sheet(sc, info, path):
-    pic = sc.compose().convert("RGB")
-    over = Image.new("RGBA", pic.size, (0, 0, 0, 0))
-    d = ImageDraw.Draw(over)
+def _font(size):
     try:
-        font = ImageFont.truetype("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 18)
+        return ImageFont.truetype("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", size)
     except OSError:
-        font = ImageFont.load_default()
+        return ImageFont.load_default()
+
+
+def _thumb(img, box, silhouette=False):
+    """A piece's picture fitted into a box x box square: as the panel shows it (an outline filled
+    dark for a silhouette level)."""
+    im = img.copy()
+    if silhouette:
+        a = im.getchannel("A")
+        im = Image.new("RGBA", im.size, (24, 22, 30, 255))
+        im.putalpha(a)
+    im.thumbnail((box, box), Image.LANCZOS)
+    out = Image.new("RGBA", (box, box), (0, 0, 0, 0))
+    out.alpha_composite(im, ((box - im.size[0]) // 2, (box - im.size[1]) // 2))
+    return out
+
+
+def contact_sheet(sc, info, path):
+    """One page per scene, to judge at a glance: the picture with every hit polygon (one colour per
+    level pattern) and, beside it, each pattern's items as the panel shows them (silhouette
+    patterns as dark outlines). A clean copy of the picture goes beside it (<scene>_picture.png)."""
+    full = sc.compose().convert("RGBA")
+    over = Image.new("RGBA", full.size, (0, 0, 0, 0))
+    d = ImageDraw.Draw(over)
+    font = _font(18)
     patterns = list(info["items"].keys())
     for it in sc.items:
         pat = [p for p in patterns if p in it["node"]["name"]]
         col = COLOURS[patterns.index(pat[0]) % len(COLOURS)] if pat else (255, 0, 0)
         poly = sc.poly_pixels(it["index"])
-        d.polygon(poly, outline=col + (255,), width=3)
-        d.polygon(poly, fill=col + (40,))
+        d.polygon(poly, fill=col + (56,))
+        d.line(poly + poly[:1], fill=col + (255,), width=5)
         x = min(p[0] for p in poly)
         y = min(p[1] for p in poly)
         d.text((x, y - 20), it["comp"]["itemName"], fill=col + (255,), font=font, stroke_width=2, stroke_fill=(0, 0, 0, 255))
@@ -445,15 +467,35 @@ def contact_sheet(sc, info, path):
         for t in range(0, int((by1 - by0) * k), 24):
             d.line([(bx0 * k, by0 * k + t), (bx0 * k, by0 * k + t + 12)], fill=(255, 255, 255, 200), width=3)
             d.line([(bx1 * k - 2, by0 * k + t), (bx1 * k - 2, by0 * k + t + 12)], fill=(255, 255, 255, 200), width=3)
-    legend_y = 10
-    for k, p in enumerate(patterns):
-        d.text((10, legend_y), "%s: %d" % (p, len(info["items"][p])), fill=COLOURS[k % len(COLOURS)] + (255,), font=font,
-               stroke_width=2, stroke_fill=(0, 0, 0, 255))
-        legend_y += 22
-    pic = Image.alpha_composite(pic.convert("RGBA"), over).convert("RGB")
+    marked = Image.alpha_composite(full, over).resize((1024, 768), Image.LANCZOS)
+    box, gap, side_w = 62, 6, 700
+    rows = max(1, len(patterns))
+    row_h = max(box + 30, min(120, (768 - 30) // rows))
+    page = Image.new("RGB", (1024 + side_w, max(768, 30 + rows * row_h)), (38, 36, 40))
+    page.paste(marked.convert("RGB"), (0, 0))
+    pd = ImageDraw.Draw(page)
+    small = _font(15)
+    pd.text((1024 + 12, 6), "%s: %d items, %d patterns" % (os.path.basename(sc.path), len(sc.items), len(patterns)),
+            fill=(235, 235, 235), font=_font(18))
+    by_name = {it["comp"]["itemName"]: it for it in sc.items}
+    for r, p in enumerate(patterns):
+        y = 32 + r * row_h
+        col = COLOURS[r % len(COLOURS)]
+        sil = "silhouette" in p
+        pd.text((1024 + 12, y), p.strip("_") + (" (as the panel shows it)" if sil else ""), fill=col, font=small)
+        for c, name in enumerate(info["items"][p]):
+            it = by_name.get(name)
+            if it is None:
+                continue
+            th = _thumb(sc.image(it["node"]["sprite"]), box, silhouette=sil)
+            x = 1024 + 12 + c * (box + gap)
+            bg = Image.new("RGBA", (box, box), (235, 230, 220, 255) if sil else (70, 66, 72, 255))
+            bg.alpha_composite(th)
+            page.paste(bg.convert("RGB"), (x, y + 18))
+            pd.text((x, y + 18 + box), name[:9], fill=(200, 200, 200), font=_font(11))
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    pic.save(path, optimize=False)
-    sc.compose().convert("RGB").resize((1024, 768), Image.LANCZOS).save(path.replace(".png", "_picture.png"))
+    page.save(path, optimize=False)
+    full.convert("RGB").resize((1024, 768), Image.LANCZOS).save(path.replace(".png", "_picture.png"))
 
 
 # ---------------------------------------------------------------------------------------------
@@ -598,7 +640,18 @@ def main():
     ap.add_argument("--recipes", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content", "scenes"),
                     help="the scene recipes and item catalogue")
     ap.add_argument("--layout", help="the builder's layout records (one <scene>.layout.json each)")
+    ap.add_argument("--cache", help="folder shared by the build folders: a run over exactly the inputs of an earlier "
+                                    "passing run says so instead of checking them again")
     a = ap.parse_args()
+    key = None
+    if a.cache:
+        key = _inputs_key(a)
+        passed = os.path.join(a.cache, "validated", key)
+        if os.path.exists(passed):
+            with open(passed, encoding="utf-8") as fh:
+                print("validate_content: these bundles, layouts, recipes and tables passed before (%s); "
+                      "not checked again, no contact sheets written" % fh.read().strip())
+            return 0
     import build_scenes
     catalogue = build_scenes.load_items(os.path.join(a.recipes, "items.tsv"))
     rep = Report()
@@ -649,7 +702,39 @@ def main():
         print(p)
     total = sum(len(i["items"]) for i in scenes.values())
     print("validate_content: %d scenes, %d level patterns, %d problems" % (len(scenes), total, len(rep.problems)))
+    if key and not rep.problems:
+        passed = os.path.join(a.cache, "validated", key)
+        os.makedirs(os.path.dirname(passed), exist_ok=True)
+        with open(passed + ".tmp", "w", encoding="utf-8") as fh:
+            fh.write("in %s\n" % os.path.abspath(a.data))
+        os.replace(passed + ".tmp", passed)
     return 1 if rep.problems else 0
+
+
+def _inputs_key(a):
+    """Everything a run reads: the bundles and layout records, the recipes and catalogue, the
+    level tables, the contents file, this checker and the rules it applies, and its options."""
+    import hashlib
+    h = hashlib.sha1()
+    here = os.path.dirname(os.path.abspath(__file__))
+    files = [os.path.abspath(__file__)] + sorted(
+        os.path.join(here, "..", "scenes", n) for n in os.listdir(os.path.join(here, "..", "scenes")) if n.endswith(".py"))
+    for folder, suffix in ((os.path.join(a.data, "bundles", "crimescenes"), ""), (a.layout, ".json"), (a.recipes, ""),
+                           (os.path.join(a.data, "diffs"), ".json")):
+        if folder and os.path.isdir(folder):
+            files += sorted(os.path.join(folder, n) for n in os.listdir(folder)
+                            if n.endswith(suffix) and not n.endswith(".tmp") and os.path.isfile(os.path.join(folder, n)))
+    if a.contents:
+        files.append(a.contents)
+    h.update(repr((a.min_scenes,)).encode())
+    for p in files:
+        h.update(os.path.basename(p).encode())
+        try:
+            with open(p, "rb") as fh:
+                h.update(fh.read())
+        except OSError:
+            h.update(b"missing")
+    return h.hexdigest()
 
 
 if __name__ == "__main__":

@@ -15,6 +15,8 @@ configure() {
   local args_file="$dir/.seekwell-configure-args"
   local wanted
   wanted="$(printf '%s\n' "$@")"
+  # Editors find the compile commands at the root: those of the first folder configured.
+  [ -e "$ROOT/compile_commands.json" ] || ln -sfn "${dir#"$ROOT"/}/compile_commands.json" "$ROOT/compile_commands.json"
   if [ -f "$dir/build.ninja" ] && [ -f "$args_file" ] && [ "$(cat "$args_file")" = "$wanted" ]; then
     return 0
   fi

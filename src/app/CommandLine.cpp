@@ -36,9 +36,12 @@ bool ParseWindow(const std::string& text, int& w, int& h) {
 
 std::string CommandLineUsage() {
   return "Usage: seekwell [options]\n"
-         "  --data DIR          folder of the shipped game data (default: \"data\" beside the program)\n"
-         "  --save-dir DIR      folder for preferences and output.log\n"
-         "                      (default: $XDG_DATA_HOME/seekwell or ~/.local/share/seekwell)\n"
+         "  --data DIR          folder of the shipped game data (default: \"data\" beside the program,\n"
+         "                      else ../share/seekwell from the program's folder)\n"
+         "  --save-dir DIR      folder for preferences, downloads and output.log\n"
+         "                      (default: preferences and downloads in $XDG_DATA_HOME/seekwell or\n"
+         "                      ~/.local/share/seekwell, output.log in $XDG_STATE_HOME/seekwell or\n"
+         "                      ~/.local/state/seekwell)\n"
          "  --seed N            seed of the random generator (default: from the clock)\n"
          "  --now TIME          start the UTC clock at TIME, e.g. 2027-01-31T12:00:00Z; it runs on from there\n"
          "  --headless          no window and no sound\n"
@@ -58,7 +61,8 @@ std::string CommandLineUsage() {
          "                      (--demo, --demo-ui, --demo-scene, --demo-rescue and --autoplay are modes:\n"
          "                      one at a time)\n"
          "  --ads MODE          desktop adverts: normal (a card to watch or close), never-ready, fail\n"
-         "  --help              show this text\n";
+         "  --help              show this text\n"
+         "  --version           show the game's version\n";
 }
 
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const std::string& exeDir) {
@@ -102,6 +106,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const s
 
     if (name == "--help" || name == "-h") {
       if (!flag(o.help)) return fail(fmt::format("option {} takes no value", name));
+    } else if (name == "--version") {
+      if (!flag(o.version)) return fail(fmt::format("option {} takes no value", name));
     } else if (name == "--headless") {
       if (!flag(o.headless)) return fail(fmt::format("option {} takes no value", name));
     } else if (name == "--fullscreen") {
@@ -136,7 +142,10 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const s
     } else if (name == "--data" || name == "--save-dir" || name == "--screenshot") {
       auto v = value();
       if (!v || v->empty()) return fail(fmt::format("option {} needs a non-empty value", name));
-      if (name == "--data") o.dataDir = *v;
+      if (name == "--data") {
+        o.dataDir = *v;
+        o.dataDirGiven = true;
+      }
       else if (name == "--save-dir") o.saveDir = *v;
       else o.screenshot = *v;
     } else if (name == "--seed") {

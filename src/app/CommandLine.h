@@ -12,6 +12,7 @@ namespace seekwell {
 
 struct CommandLineOptions {
   std::string dataDir;                  // shipped data; default: "data" beside the executable
+  bool dataDirGiven = false;            // --data given: no search for the data folder
   std::optional<std::string> saveDir;   // persistent data folder; default: the platform's
   std::optional<uint64_t> seed;         // default: from the clock
   bool headless = false;
@@ -30,6 +31,7 @@ struct CommandLineOptions {
   std::string ads = "normal";           // desktop adverts: normal, never-ready or fail
   std::optional<std::string> contentServer;  // origin of the content server (https, or http on this machine)
   bool help = false;
+  bool version = false;
 };
 
 struct CommandLineResult {

@@ -18,6 +18,7 @@
 #include "content/TJ.h"
 #include "core/GlobalGameData.h"
 #include "platform/Services.h"
+#include "platform/Version.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/sdl/SdlBackend.h"
 #include "shop/DesktopAdverts.h"
@@ -64,14 +65,21 @@ std::unique_ptr<platform::Backend> MakeBackend(const CommandLineOptions& opt) {
 
 int RunGame(int argc, char** argv, const DemoBuilders& demos) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
-  const CommandLineResult parsed = ParseCommandLine(args, platform::ExecutableDirectory());
+  const std::string exeDir = platform::ExecutableDirectory();
+  CommandLineResult parsed = ParseCommandLine(args, exeDir);
   if (!parsed.ok) {
     std::fprintf(stderr, "seekwell: %s\n(try --help)\n", parsed.error.c_str());
     return 2;
   }
+  // Without --data: the build folder's "data", else the installed share/seekwell.
+  if (!parsed.options.dataDirGiven) parsed.options.dataDir = platform::DefaultDataDirectory(exeDir);
   const CommandLineOptions& opt = parsed.options;
   if (opt.help) {
     std::fputs(CommandLineUsage().c_str(), stdout);
+    return 0;
+  }
+  if (opt.version) {
+    std::printf("seekwell %s\n", platform::GameVersion());
     return 0;
   }
   if ((opt.demo && !demos.demo) || (opt.demoUi && !demos.ui) || (opt.demoScene && !demos.scene) ||
@@ -80,12 +88,20 @@ int RunGame(int argc, char** argv, const DemoBuilders& demos) {
     return 2;
   }
 
-  // Persistent data folder and the log file in it. A folder that cannot be made is reported
-  // and the game runs on with its preferences in memory.
+  // Persistent data folder, and the state folder with the log file (both one folder with
+  // --save-dir). A folder that cannot be made is reported and the game runs on, with its
+  // preferences in memory or its log on the console only. A log that an older version kept
+  // beside the preferences is moved over once.
   const std::string saveDir = opt.saveDir.value_or(platform::DefaultPersistentDataPath());
+  const std::string stateDir = opt.saveDir.value_or(platform::DefaultStateDirectory());
+  if (stateDir != saveDir) platform::MoveOldLogFiles(saveDir, stateDir);
   std::string why;
-  if (platform::EnsureDirectory(saveDir, &why)) platform::Log::OpenFile(saveDir);
-  else platform::Log::Error(fmt::format("[Seekwell] cannot use the save folder {}: {}", saveDir, why));
+  const bool saveUsable = platform::EnsureDirectory(saveDir, &why);
+  if (!saveUsable) platform::Log::Error(fmt::format("[Seekwell] cannot use the save folder {}: {}", saveDir, why));
+  if (stateDir == saveDir ? saveUsable : platform::EnsureDirectory(stateDir, &why))
+    platform::Log::OpenFile(stateDir);
+  else if (stateDir != saveDir)
+    platform::Log::Error(fmt::format("[Seekwell] cannot use the log folder {}: {}", stateDir, why));
 
   auto clock = std::make_unique<platform::SystemClock>();
   if (opt.now) clock->StartAt(*opt.now);
@@ -97,8 +113,9 @@ int RunGame(int argc, char** argv, const DemoBuilders& demos) {
   // Adverts on the desktop are our own card; --ads makes them never ready or always fail.
   korvix::PurchaseItemsConfig::RegisterLoader();  // the store loads the shop's catalogue
   korvix::shell::InstallDesktopAdverts(korvix::shell::ParseDesktopAdsMode(opt.ads).value_or(korvix::shell::DesktopAdsMode::Normal));
-  platform::Log::Info(fmt::format("[Seekwell] data: {}  save: {}  seed: {}  now: {}", opt.dataDir, saveDir,
-                                  services.Seed(), platform::FormatIso8601(services.clock().Now())));
+  platform::Log::Info(fmt::format("[Seekwell] {}  data: {}  save: {}  seed: {}  now: {}", platform::GameVersion(),
+                                  opt.dataDir, saveDir, services.Seed(),
+                                  platform::FormatIso8601(services.clock().Now())));
 
   if (opt.contentServer) korvix::FileUtils::SetContentServer(*opt.contentServer);
   // --level N: the game starts at level N (the bot picks its own first level below).

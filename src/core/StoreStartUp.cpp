@@ -14,6 +14,7 @@
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "platform/StaticState.h"
+#include "platform/Version.h"
 
 namespace korvix {
 
@@ -24,7 +25,7 @@ using store::prefs;
 
 bool StoreStartUp::sInited = false;
 int32_t StoreStartUp::sStartLevel = 0;
-std::string StoreStartUp::sAppVersion = "1.0";
+std::string StoreStartUp::sAppVersion = platform::GameVersion();
 platform::TaskHandle StoreStartUp::sInitTask;
 std::shared_ptr<int> StoreStartUp::sInitToken;
 
@@ -168,7 +169,7 @@ void StoreStartUp::ResetStartUp() {
   stopTasks();
   sInited = false;
   sStartLevel = 0;
-  sAppVersion = "1.0";
+  sAppVersion = platform::GameVersion();
 }
 
 }  // namespace korvix

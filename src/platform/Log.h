@@ -1,5 +1,5 @@
 #pragma once
-// Logging to the console and to "output.log" in the persistent data folder (bounded in size).
+// Logging to the console and to "output.log" in the folder the game gives it (bounded in size).
 // Lines are plain text; game code often puts a bracketed tag first. Logging never changes
 // behaviour. Tests may capture the lines to check what was reported.
 #include <fmt/format.h>

@@ -37,15 +37,77 @@ Services::~Services() {
 
 Services* Services::Get() { return gCurrent; }
 
-std::string DefaultPersistentDataPath() {
+namespace {
+// $VAR/seekwell when VAR holds an absolute path, else $HOME/<homeRelative>/seekwell, else
+// ./seekwell-data.
+std::string XdgFolder(const char* var, const char* homeRelative) {
   namespace fs = std::filesystem;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
+  if (const char* xdg = std::getenv(var); xdg && *xdg && fs::path(xdg).is_absolute())
     return (fs::path(xdg) / "seekwell").string();
   if (const char* home = std::getenv("HOME"); home && *home)
-    return (fs::path(home) / ".local" / "share" / "seekwell").string();
+    return (fs::path(home) / homeRelative / "seekwell").string();
   std::error_code ec;
   const auto here = fs::current_path(ec);
   return ((ec ? fs::path(".") : here) / "seekwell-data").string();
+}
+
+bool IsFolder(const std::filesystem::path& p) {
+  std::error_code ec;
+  return std::filesystem::is_directory(p, ec);
+}
+
+// rename, or copy and remove where the folders are on different file systems.
+bool MoveFile(const std::filesystem::path& from, const std::filesystem::path& to, std::string& why) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::rename(from, to, ec);
+  if (!ec) return true;
+  std::error_code copyEc;
+  if (!fs::copy_file(from, to, fs::copy_options::none, copyEc)) {
+    why = copyEc ? copyEc.message() : ec.message();
+    return false;
+  }
+  fs::remove(from, copyEc);
+  return true;
+}
+}  // namespace
+
+std::string DefaultPersistentDataPath() { return XdgFolder("XDG_DATA_HOME", ".local/share"); }
+
+std::string DefaultStateDirectory() { return XdgFolder("XDG_STATE_HOME", ".local/state"); }
+
+std::string DefaultDataDirectory(const std::string& exeDir) {
+  namespace fs = std::filesystem;
+  const fs::path exe = exeDir.empty() ? fs::path(".") : fs::path(exeDir);
+  const fs::path beside = exe / "data";
+  if (IsFolder(beside)) return beside.string();
+  const fs::path installed = (exe / ".." / "share" / "seekwell").lexically_normal();
+  if (IsFolder(installed)) return installed.string();
+  return beside.string();
+}
+
+int MoveOldLogFiles(const std::string& fromDir, const std::string& toDir) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fromDir.empty() || toDir.empty() || fs::equivalent(fromDir, toDir, ec)) return 0;
+  int moved = 0;
+  for (const char* name : {"output.log", "output.1.log"}) {
+    const fs::path from = fs::path(fromDir) / name;
+    if (!fs::is_regular_file(from, ec)) continue;
+    if (!EnsureDirectory(toDir)) return moved;
+    fs::path to = fs::path(toDir) / name;
+    if (fs::exists(to, ec)) to = fs::path(toDir) / (from.stem().string() + ".old.log");
+    std::string why;
+    if (fs::exists(to, ec)) {
+      Log::Warn(fmt::format("[Log] {} stays where it is: {} is taken", from.string(), to.string()));
+    } else if (MoveFile(from, to, why)) {
+      ++moved;
+      Log::Info(fmt::format("[Log] moved {} to {}", from.string(), to.string()));
+    } else {
+      Log::Warn(fmt::format("[Log] cannot move {} to {}: {}", from.string(), to.string(), why));
+    }
+  }
+  return moved;
 }
 
 std::string ExecutableDirectory() {

@@ -52,8 +52,19 @@ class Services {
 // The persistent data folder by the platform's convention: $XDG_DATA_HOME/seekwell when that
 // is an absolute path, else $HOME/.local/share/seekwell (else ./seekwell-data).
 std::string DefaultPersistentDataPath();
+// The folder for the log by the platform's convention: $XDG_STATE_HOME/seekwell when that is
+// an absolute path, else $HOME/.local/state/seekwell (else ./seekwell-data, as above).
+std::string DefaultStateDirectory();
 // The folder of the running executable ("." when it cannot be found).
 std::string ExecutableDirectory();
+// The shipped data folder for an executable in exeDir: "data" beside it (a build folder), else
+// "../share/seekwell" from it (an installed or unpacked package, wherever it was put), else
+// "data" beside it all the same (then reported missing where the data is read).
+std::string DefaultDataDirectory(const std::string& exeDir);
+// Moves the log files (output.log and its rotated copy) that an older version kept in fromDir
+// over to toDir, once: a file whose name is taken in toDir is moved in as "*.old.log" instead,
+// and one that cannot be moved at all stays where it was. Returns how many files were moved.
+int MoveOldLogFiles(const std::string& fromDir, const std::string& toDir);
 // Creates a folder and its parents; false (with a reason) when it cannot be made.
 bool EnsureDirectory(const std::string& dir, std::string* error = nullptr);
 

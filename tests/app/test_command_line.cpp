@@ -9,6 +9,7 @@
 
 #include "app/CommandLine.h"
 #include "platform/TempDir.h"
+#include "platform/Version.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ TEST(CommandLine, DefaultsWithoutArguments) {
 TEST(CommandLine, EveryOptionIsStored) {
   auto r = ParseCommandLine({"--data", "/d", "--save-dir=/s", "--seed", "18446744073709551615", "--headless",
                              "--frames", "1", "--now", "2027-01-31T12:00:00Z", "--screenshot", "shot.png",
-                             "--window=800x600", "--fullscreen", "--demo", "--level", "12", "-h"},
+                             "--window=800x600", "--fullscreen", "--demo", "--level", "12", "-h", "--version"},
                             "/x");
   ASSERT_TRUE(r.ok) << r.error;
   const auto& o = r.options;
@@ -42,7 +43,8 @@ TEST(CommandLine, EveryOptionIsStored) {
   EXPECT_EQ(o.screenshot, "shot.png");
   EXPECT_EQ(o.windowWidth, 800);
   EXPECT_EQ(o.windowHeight, 600);
-  EXPECT_TRUE(o.fullscreen && o.demo && o.help);
+  EXPECT_TRUE(o.fullscreen && o.demo && o.help && o.version && o.dataDirGiven);
+  EXPECT_FALSE(ParseCommandLine({}, "/x").options.dataDirGiven);
   EXPECT_EQ(o.level, 12);
   // A repeated option: the last one counts.
   EXPECT_EQ(ParseCommandLine({"--seed", "1", "--seed", "2"}, "").options.seed, 2u);
@@ -92,6 +94,7 @@ TEST(CommandLine, UnknownAndMalformedArgumentsAreErrors) {
       {{"--demo-rescue", "bomb", "--demo-scene=kitchen"},
        "--demo-rescue and --demo-scene are different modes; give one of them"},
       {{"--demo-ui", "--demo-rescue", "bomb", "--demo"}, "--demo-ui and --demo-rescue are different modes; give one of them"},
+      {{"--version=2"}, "option --version takes no value"},
   };
   for (const auto& c : cases) {
     auto r = ParseCommandLine(c.args, "/x");
@@ -154,6 +157,8 @@ TEST(CommandLine, TheProgramExitsWithTwoOnBadArgumentsAndZeroOnHelp) {
   EXPECT_EQ(out.rfind("Usage: seekwell", 0), 0u) << out;
   EXPECT_EQ(RunProgram("--headless --frames 1 --demo --demo-ui", &out), 2);
   EXPECT_NE(out.find("seekwell: --demo and --demo-ui are different modes"), std::string::npos) << out;
+  EXPECT_EQ(RunProgram("--version", &out), 0);
+  EXPECT_EQ(out, std::string("seekwell ") + platform::GameVersion() + "\n");
 }
 
 // Without a display (and without --headless) the game says it needs one and stops, instead of
@@ -169,6 +174,23 @@ TEST(CommandLine, WithoutADisplayTheProgramSaysItNeedsOneUnlessHeadless) {
   EXPECT_NE(out.find("--headless"), std::string::npos) << out;
   EXPECT_EQ(out.find("headless frames"), std::string::npos) << out;
   EXPECT_EQ(RunProgram("--headless --frames 2 --save-dir '" + save.path() + "'", &out, noDisplay), 0) << out;
+}
+
+// Without --save-dir the preferences go to the XDG data folder and the log to the XDG state
+// folder; a log an older version left beside the preferences is carried over, not lost.
+TEST(CommandLine, WithoutASaveFolderTheLogGoesToTheStateFolderAndTheOldOneComesAlong) {
+  testing_support::TempDir home;
+  testing_support::WriteFile(home / ".local/share/seekwell/output.log", "a line from an older run\n");
+  std::string out;
+  EXPECT_EQ(RunProgram("--headless --frames 2 --seed 3", &out,
+                       "-u XDG_DATA_HOME -u XDG_STATE_HOME HOME='" + home.path() + "'"),
+            0)
+      << out;
+  const std::string log = testing_support::ReadFile(home / ".local/state/seekwell/output.log");
+  EXPECT_EQ(log.rfind("a line from an older run\n", 0), 0u) << log;
+  EXPECT_NE(log.find("running 2 headless frames"), std::string::npos) << log;
+  EXPECT_FALSE(std::filesystem::exists(home / ".local/share/seekwell/output.log"));
+  EXPECT_TRUE(std::filesystem::exists(home / ".local/share/seekwell/prefs.db"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/Autoplay.h"
 #include "app/CommandLine.h"
 #include "app/MainScene.h"
+#include "app/WindowState.h"
 #include "scene/SceneComponents.h"
 #include "platform/App.h"
 #include "platform/Log.h"
@@ -32,15 +33,20 @@ namespace {
 constexpr int kDefaultScriptedFrames = 120;
 
 // SDL unless --headless. Without a window to be had (no display) there is no backend: the game
-// says so and stops, rather than running unseen.
-std::unique_ptr<platform::Backend> MakeBackend(const CommandLineOptions& opt) {
-  const int width = opt.windowWidth > 0 ? opt.windowWidth : 1280;
-  const int height = opt.windowHeight > 0 ? opt.windowHeight : 720;
+// says so and stops, rather than running unseen. A window state remembered from the last run
+// gives the window's size, place and full screen.
+std::unique_ptr<platform::Backend> MakeBackend(const CommandLineOptions& opt, const std::optional<WindowState>& saved) {
+  const int width = opt.windowWidth > 0 ? opt.windowWidth : saved ? saved->width : 1280;
+  const int height = opt.windowHeight > 0 ? opt.windowHeight : saved ? saved->height : 720;
   if (!opt.headless) {
     platform::sdl::SdlBackendOptions o;
     o.width = width;
     o.height = height;
-    o.fullscreen = opt.fullscreen;
+    o.fullscreen = opt.fullscreen || (saved && saved->fullscreen);
+    if (saved) {
+      o.x = saved->x;
+      o.y = saved->y;
+    }
     o.dataDir = opt.dataDir;
     if (opt.screenshot) {
       // A scripted picture: exact steps, the last frame kept for the file.
@@ -128,7 +134,11 @@ int RunGame(int argc, char** argv, const DemoBuilders& demos) {
   // The bot plays headless; its reports are the only thing written to standard output.
   CommandLineOptions backendOpt = opt;
   if (opt.autoplay) backendOpt.headless = true;
-  std::unique_ptr<platform::Backend> backend = MakeBackend(backendOpt);
+  // The window comes back as the player left it, unless this run sets it (--window,
+  // --fullscreen) or is a scripted picture; only such runs leave the remembered state alone.
+  const bool rememberWindow = !backendOpt.headless && !opt.screenshot && opt.windowWidth == 0 && !opt.fullscreen;
+  const std::optional<WindowState> savedWindow = rememberWindow ? LoadWindowState(stateDir) : std::nullopt;
+  std::unique_ptr<platform::Backend> backend = MakeBackend(backendOpt, savedWindow);
   if (!backend) {
     platform::Log::CloseFile();
     return 1;
@@ -157,6 +167,10 @@ int RunGame(int argc, char** argv, const DemoBuilders& demos) {
   int rc = app.Run(static_cast<uint64_t>(frames));
   if (opt.screenshot && !app.backend().SaveScreenshot(*opt.screenshot)) rc = rc ? rc : 1;
   if (!services.prefs().Save()) platform::Log::Warn("[Seekwell] the last save of the preferences failed");
+  if (auto* window = dynamic_cast<platform::sdl::SdlBackend*>(&app.backend()); window && rememberWindow) {
+    const platform::sdl::WindowPlacement p = window->Placement();
+    SaveWindowState(stateDir, WindowState{p.x, p.y, p.width, p.height, p.fullscreen});
+  }
   platform::Log::CloseFile();
   return rc;
 }

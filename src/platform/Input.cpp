@@ -18,13 +18,16 @@ const Touch* Input::Find(int id) const {
 
 bool Input::KeyPressed(Key key) const { return std::find(mKeys.begin(), mKeys.end(), key) != mKeys.end(); }
 
-void Input::ConsumeBack() { std::erase(mKeys, Key::Back); }
+void Input::ConsumeBack() { Consume(Key::Back); }
+
+void Input::Consume(Key key) { std::erase(mKeys, key); }
 
 void Input::Clear() {
   mQueue.clear();
   mKeyQueue.clear();
   mKeys.clear();
   mTouches.clear();
+  mHover.reset();
 }
 
 void Input::BeginFrame() {

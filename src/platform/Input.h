@@ -3,6 +3,7 @@
 // (origin bottom-left, y up) and a phase. Backends push raw pointer events; BeginFrame()
 // turns them into this frame's touch list.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ struct Touch {
   TouchPhase phase = TouchPhase::Began;
 };
 
-enum class Key : uint8_t { Back, Fullscreen, Debug, Other };
+// Keys the game reacts to: Back (Escape, the phone's back key), Hint (H), Pause (P or Space).
+enum class Key : uint8_t { Back, Fullscreen, Debug, Hint, Pause, Other };
 
 class Input {
  public:
@@ -29,6 +31,10 @@ class Input {
   void PushUp(int fingerId, Vec2 pos);
   void PushCancel(int fingerId);
   void PushKey(Key key);
+  // Where a mouse pointer rests over the window while no button is held (screen pixels, y up),
+  // or none: no mouse, off the window, or a button held. Buttons under it show their hover state.
+  void SetHover(std::optional<Vec2> position) { mHover = position; }
+  std::optional<Vec2> Hover() const { return mHover; }
 
   // Called by the App at the start of a frame.
   void BeginFrame();
@@ -40,6 +46,8 @@ class Input {
   bool BackPressed() const { return KeyPressed(Key::Back); }
   // Consumes the back key for this frame (the topmost handler takes it).
   void ConsumeBack();
+  // Consumes every press of the key this frame.
+  void Consume(Key key);
   void Clear();
 
  private:
@@ -51,6 +59,7 @@ class Input {
   std::vector<Raw> mQueue;
   std::vector<Key> mKeyQueue, mKeys;
   std::vector<Touch> mTouches;
+  std::optional<Vec2> mHover;
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/scene2d/SpriteRenderer.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/KeyShortcut.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
@@ -143,6 +144,7 @@ LevelScreenRig BuildLevelScreen(platform::World& w, const LevelScreenOptions& op
   auto* hint = Element(w, ui, "HintBtn", {1, 0}, {-16, opt.panelHeight + 16}, {104, 104});
   auto* hintImg = hint->AddComponent<platform::Image>();
   rig.hintButton = hint->AddComponent<platform::Button>();
+  platform::AddKeyShortcut(rig.hintButton, platform::Key::Hint);  // H
   rig.hintButton->targetGraphic = platform::MakeHandle<platform::Graphic>(hintImg);
   if (auto round = art("button_round_orange")) {
     hintImg->sprite = round;
@@ -166,6 +168,7 @@ LevelScreenRig BuildLevelScreen(platform::World& w, const LevelScreenOptions& op
   auto* pause = Element(w, ui, "PauseBtn", {0, 1}, {16, -16}, {80, 80});
   auto* pauseImg = pause->AddComponent<platform::Image>();
   rig.pauseBtn = pause->AddComponent<platform::Button>();
+  platform::AddKeyShortcut(rig.pauseBtn, platform::Key::Pause);  // P or Space
   rig.pauseBtn->targetGraphic = platform::MakeHandle<platform::Graphic>(pauseImg);
   if (auto round = art("button_round_blue")) {
     pauseImg->sprite = round;

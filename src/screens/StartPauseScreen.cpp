@@ -16,6 +16,7 @@
 #include "screens/UiKit.h"
 #include "shop/AdsManager.h"
 #include "platform/PublisherBridge.h"
+#include "platform/ui/KeyShortcut.h"
 #include "platform/ui/RectTransform.h"
 #include "util/AudioManager.h"
 
@@ -326,6 +327,10 @@ StartPauseScreen* BuildStartPauseScreen(const UiArt& art, platform::GameObject* 
   auto* screen = s->AddComponent<StartPauseScreen>();
   screen->cg = MakeHandle(group);
   screen->startContinueBtn = MakeHandle(play);
+  // On the pause form the pause key (P or Space) continues the level, as the main button does.
+  platform::AddKeyShortcut(play, platform::Key::Pause, [screen = MakeHandle(screen)] {
+    return screen && screen->CurrentType() == StartPauseScreen::ScreenType::Pause;
+  });
   screen->startContinueBtnText = MakeHandle(playText);
   screen->restartBtn = MakeHandle(restart);
   screen->optionsBtn = MakeHandle(options);

@@ -13,8 +13,27 @@ using platform::Ease;
 
 void ButtonAnim::Awake() {
   if (!targetBtn) targetBtn = platform::MakeHandle(gameObject()->GetComponent<platform::Button>());
-  // The bounce replaces the button's own press shrink.
-  if (targetBtn) targetBtn->pressedScale = 1;
+  // The bounce replaces the button's own press shrink and hover growth.
+  if (targetBtn) {
+    targetBtn->pressedScale = 1;
+    targetBtn->hoverScale = 1;
+  }
+}
+
+void ButtonAnim::scaleTo(float to, float seconds) {
+  seq.Kill();
+  auto& tw = app().tweens();
+  seq = tw.CreateSequence();
+  seq.Append(tw.Scale(target(), to, seconds).SetEase(Ease::InOutSine));
+}
+
+void ButtonAnim::LateUpdate() {
+  // The hover growth follows the pointer and the button's interactable state; a press owns the
+  // size until it ends.
+  const bool grow = mHover && !mDown && interactable();
+  if (grow == mGrown || mDown) return;
+  mGrown = grow;
+  scaleTo(grow ? hoverSizeScale : 1.f, 0.08f);
 }
 
 platform::GameObject* ButtonAnim::target() const {
@@ -26,10 +45,8 @@ bool ButtonAnim::interactable() const { return targetBtn && targetBtn->IsInterac
 void ButtonAnim::OnPointerDown(platform::PointerEventData&) {
   if (!interactable()) return;
   mDown = true;
-  seq.Kill();
-  auto& tw = app().tweens();
-  seq = tw.CreateSequence();
-  seq.Append(tw.Scale(target(), pointerDownSizeScale, 0.05f).SetEase(Ease::InOutSine));
+  mGrown = false;
+  scaleTo(pointerDownSizeScale, 0.05f);
 }
 
 void ButtonAnim::OnPointerUp(platform::PointerEventData&) {
@@ -37,18 +54,17 @@ void ButtonAnim::OnPointerUp(platform::PointerEventData&) {
   // (a screen that starts hiding): otherwise it would stay shrunk for the next showing.
   if (!interactable() && !mDown) return;
   mDown = false;
-  seq.Kill();
-  auto& tw = app().tweens();
-  seq = tw.CreateSequence();
-  seq.Append(tw.Scale(target(), 1.f, 0.05f).SetEase(Ease::InOutSine));
+  // Back up to the hover size when the pointer still rests on it (a mouse click).
+  mGrown = mHover && interactable();
+  scaleTo(mGrown ? hoverSizeScale : 1.f, 0.05f);
 }
 
 void ButtonAnim::OnDisable() {
   seq.Kill();
-  if (mDown) {
-    mDown = false;
+  if (mDown || mGrown) {
     if (auto* t = target()) t->SetLocalScale({1, 1});
   }
+  mDown = mGrown = mHover = false;
 }
 
 void ButtonAnim::OnDestroy() { seq.Kill(); }

@@ -11,20 +11,29 @@
 
 namespace korvix {
 
-// Shrinks the button while a finger holds it and bounces it back when the finger lifts.
+// Shrinks the button while a finger holds it and bounces it back when the finger lifts; grows it
+// a little while a mouse pointer rests on it (it then owns the button's size: the button's own
+// press and hover scales are off).
 class ButtonAnim : public platform::ComponentT<ButtonAnim>,
                    public platform::IPointerDownHandler,
-                   public platform::IPointerUpHandler {
+                   public platform::IPointerUpHandler,
+                   public platform::IPointerEnterHandler,
+                   public platform::IPointerExitHandler {
  public:
   float pointerDownSizeScale = 0.9f;
+  float hoverSizeScale = 1.06f;
   platform::Handle<platform::GameObject> targetTransform;  // default: its own object
   platform::Handle<platform::Button> targetBtn;            // default: the button on its object
 
   void OnPointerDown(platform::PointerEventData&) override;
   void OnPointerUp(platform::PointerEventData&) override;
+  void OnPointerEnter(platform::PointerEventData&) override { mHover = true; }
+  void OnPointerExit(platform::PointerEventData&) override { mHover = false; }
   bool IsDown() const { return mDown; }
+  bool IsGrown() const { return mGrown; }
 
   void Awake() override;
+  void LateUpdate() override;
   void OnDisable() override;
   void OnDestroy() override;
   void RemapReferences(const platform::CloneMap& m) override {
@@ -35,8 +44,11 @@ class ButtonAnim : public platform::ComponentT<ButtonAnim>,
  private:
   platform::GameObject* target() const;
   bool interactable() const;
+  void scaleTo(float to, float seconds);
   platform::Sequence seq;
   bool mDown = false;
+  bool mHover = false;  // a mouse pointer rests on it
+  bool mGrown = false;  // at (or on its way to) the hover size
 };
 
 // A text with an optional glow copy that flashes and fades.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/WindowState.h"
 #include "platform/TempDir.h"
 #include "platform/Version.h"
 
@@ -191,6 +192,38 @@ TEST(CommandLine, WithoutASaveFolderTheLogGoesToTheStateFolderAndTheOldOneComesA
   EXPECT_NE(log.find("running 2 headless frames"), std::string::npos) << log;
   EXPECT_FALSE(std::filesystem::exists(home / ".local/share/seekwell/output.log"));
   EXPECT_TRUE(std::filesystem::exists(home / ".local/share/seekwell/prefs.db"));
+}
+
+// A real window (offscreen video) remembers its size between runs in the state folder; a run
+// that sets the window itself leaves the remembered state alone.
+TEST(CommandLine, TheWindowComesBackAsItWasLeft) {
+  testing_support::TempDir save;
+  const std::string common = "--frames 3 --seed 1 --save-dir '" + save.path() + "'";
+  const std::string env = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ";
+  std::string out;
+  ASSERT_EQ(RunProgram(common, &out, env), 0) << out;
+  auto first = seekwell::LoadWindowState(save.path());
+  ASSERT_TRUE(first) << out;
+  EXPECT_EQ(first->width, 1280);
+  EXPECT_EQ(first->height, 720);
+  EXPECT_FALSE(first->fullscreen);
+
+  ASSERT_TRUE(seekwell::SaveWindowState(save.path(), {40, 30, 900, 600, false}));
+  ASSERT_EQ(RunProgram(common, &out, env), 0) << out;
+  EXPECT_NE(out.find("[Window] 900x600"), std::string::npos) << out;
+  auto second = seekwell::LoadWindowState(save.path());
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->width, 900);
+  EXPECT_EQ(second->height, 600);
+
+  ASSERT_EQ(RunProgram(common + " --window 640x480", &out, env), 0) << out;
+  EXPECT_NE(out.find("[Window] 640x480"), std::string::npos) << out;
+  EXPECT_EQ(seekwell::LoadWindowState(save.path())->width, 900) << "a run with --window is its own";
+
+  testing_support::WriteFile(save / "window.txt", "garbage");
+  ASSERT_EQ(RunProgram(common, &out, env), 0) << out;
+  EXPECT_NE(out.find("window.txt ignored"), std::string::npos) << out;
+  EXPECT_NE(out.find("[Window] 1280x720"), std::string::npos) << out;
 }
 
 }  // namespace

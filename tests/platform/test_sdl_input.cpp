@@ -267,3 +267,58 @@ TEST(SdlInput, HighDpiScalesWindowUnitsToPixels) {
   EXPECT_EQ(in.Touches()[0].position, Vec2(200, 720 - 120));
   EXPECT_EQ(in.Touches()[1].position, Vec2(640, 360));
 }
+
+TEST(SdlInput, DesktopShortcutKeys) {
+  struct Case {
+    SDL_Keycode key;
+    Key expected;
+  };
+  for (const Case c : {Case{SDLK_h, Key::Hint}, Case{SDLK_p, Key::Pause}, Case{SDLK_SPACE, Key::Pause},
+                       Case{SDLK_PAUSE, Key::Pause}, Case{SDLK_ESCAPE, Key::Back}, Case{SDLK_a, Key::Other}}) {
+    sdl::SdlInputMapper m;
+    Input in;
+    SDL_Event down = KeyEv(SDL_KEYDOWN, c.key);
+    m.Handle(down, in, 0);
+    SDL_Event repeat = down;
+    repeat.key.repeat = 1;  // a held key is one press
+    m.Handle(repeat, in, 0);
+    in.BeginFrame();
+    EXPECT_TRUE(in.KeyPressed(c.expected)) << SDL_GetKeyName(c.key);
+    in.BeginFrame();
+    EXPECT_FALSE(in.KeyPressed(c.expected)) << SDL_GetKeyName(c.key);
+  }
+}
+
+// The resting mouse pointer is the hover position; a held button, a ctrl-drag zoom or the
+// pointer leaving the window takes it away.
+TEST(SdlInput, TheRestingMousePointerHovers) {
+  sdl::SdlInputMapper m;
+  m.SetGeometry(W, H, W, H);
+  Input in;
+  auto step = [&](SDL_Event e) {
+    m.Handle(e, in, 0);
+    m.EndEvents(in, 0);
+    in.BeginFrame();
+  };
+  m.EndEvents(in, 0);
+  EXPECT_FALSE(in.Hover()) << "no motion seen yet";
+  step(Motion(30, 40));
+  ASSERT_TRUE(in.Hover());
+  EXPECT_EQ(*in.Hover(), Vec2(30, H - 40));
+  step(Button(SDL_MOUSEBUTTONDOWN, 30, 40));
+  EXPECT_FALSE(in.Hover());
+  step(Motion(50, 40));
+  EXPECT_FALSE(in.Hover());
+  step(Button(SDL_MOUSEBUTTONUP, 50, 40));
+  ASSERT_TRUE(in.Hover());
+  EXPECT_EQ(*in.Hover(), Vec2(50, H - 40));
+  step(Motion(60, 10, SDL_TOUCH_MOUSEID));  // a touch's emulated mouse is no pointer
+  EXPECT_EQ(*in.Hover(), Vec2(50, H - 40));
+  step(WindowEv(SDL_WINDOWEVENT_LEAVE));
+  EXPECT_FALSE(in.Hover());
+  step(Motion(70, 20));
+  EXPECT_TRUE(in.Hover());
+  step(KeyEv(SDL_KEYDOWN, SDLK_LCTRL, KMOD_LCTRL));
+  step(Button(SDL_MOUSEBUTTONDOWN, 70, 20));
+  EXPECT_FALSE(in.Hover()) << "a ctrl-drag zoom is held";
+}

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/KeyShortcut.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
@@ -332,4 +334,138 @@ TEST_F(UiTest, ButtonTurnedOffWhilePressedRestoresItsScale) {
   t.input().PushUp(0, {400, 300});
   t.Frames(1);
   EXPECT_EQ(btn->gameObject()->LocalScale(), (Vec2{1, 1}));
+}
+
+// ---- Hover (a resting mouse pointer) ---------------------------------------------------------
+
+TEST_F(UiTest, AHoveredButtonGrowsWhileInteractableAndGivesBackItsSize) {
+  auto* img = Element<Image>("btn", {100, 50});
+  auto* btn = img->gameObject()->AddComponent<Button>();
+  auto* es = EventSystem::Current(t.world());
+  const Vec2 grown{1.06f, 1.06f}, normal{1, 1};
+  t.input().SetHover(Vec2{400, 300});
+  t.Frames(1);
+  EXPECT_TRUE(btn->IsHovered());
+  EXPECT_EQ(es->Hovered(), btn->gameObject());
+  EXPECT_EQ(btn->CurrentState(), SelectionState::Highlighted);
+  EXPECT_EQ(btn->gameObject()->LocalScale(), grown);
+  t.input().SetHover(Vec2{100, 100});
+  t.Frames(1);
+  EXPECT_FALSE(btn->IsHovered());
+  EXPECT_EQ(btn->gameObject()->LocalScale(), normal);
+
+  // A click from the hover: pressed inside the hover, the hover back after the release.
+  int clicks = 0;
+  btn->onClick.Add(this, [&] { ++clicks; });
+  t.input().SetHover(Vec2{400, 300});
+  t.Frames(1);
+  t.input().SetHover(std::nullopt);  // the backend shows no hover while a button is held
+  t.input().PushDown(0, {400, 300});
+  t.Frames(1);
+  EXPECT_EQ(btn->gameObject()->LocalScale(), grown * 0.95f);
+  t.input().PushUp(0, {400, 300});
+  t.Frames(1);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(btn->gameObject()->LocalScale(), normal) << "released with no pointer resting on it";
+  t.input().SetHover(Vec2{400, 300});
+  t.Frames(1);
+  EXPECT_EQ(btn->gameObject()->LocalScale(), grown);
+
+  // Not interactable: no growth, and it grows again once it is.
+  btn->interactable = false;
+  t.Frames(1);
+  EXPECT_EQ(btn->gameObject()->LocalScale(), normal);
+  EXPECT_EQ(img->tint, btn->colors.disabledColor);
+  btn->interactable = true;
+  t.Frames(1);
+  EXPECT_EQ(btn->gameObject()->LocalScale(), grown);
+
+  // An animation that set its own scale meanwhile keeps it when the hover ends.
+  btn->gameObject()->SetLocalScale({2, 2});
+  t.input().SetHover(std::nullopt);
+  t.Frames(1);
+  EXPECT_EQ(btn->gameObject()->LocalScale(), (Vec2{2, 2}));
+
+  // Turned off while hovered: back to its size.
+  btn->gameObject()->SetLocalScale(normal);
+  t.input().SetHover(Vec2{400, 300});
+  t.Frames(1);
+  btn->SetEnabled(false);
+  EXPECT_EQ(btn->gameObject()->LocalScale(), normal);
+  EXPECT_FALSE(btn->IsHovered());
+}
+
+TEST_F(UiTest, OnlyTheTopElementUnderThePointerIsHovered) {
+  auto* below = Element<Image>("below", {200, 200})->gameObject()->AddComponent<Button>();
+  auto* cover = Element<Image>("cover", {100, 100});  // a panel over it, no button
+  t.input().SetHover(Vec2{400, 300});
+  t.Frames(1);
+  EXPECT_FALSE(below->IsHovered());
+  EXPECT_EQ(EventSystem::Current(t.world())->Hovered(), nullptr);
+  t.input().SetHover(Vec2{400 + 80, 300});  // beside the cover, still over the button
+  t.Frames(1);
+  EXPECT_TRUE(below->IsHovered());
+  cover->gameObject()->GetComponent<RectTransform>()->SetSizeDelta({300, 300});
+  t.Frames(1);
+  EXPECT_FALSE(below->IsHovered()) << "covered while the pointer rests";
+}
+
+// ---- Key shortcuts ---------------------------------------------------------------------------
+
+TEST_F(UiTest, AShortcutKeyClicksItsButtonOnlyWhereAClickWouldReachIt) {
+  auto* btn = Element<Image>("pause", {100, 50})->gameObject()->AddComponent<Button>();
+  bool allowed = true;
+  auto* shortcut = AddKeyShortcut(btn, Key::Pause, [&] { return allowed; });
+  ASSERT_NE(shortcut, nullptr);
+  int clicks = 0;
+  btn->onClick.Add(this, [&] { ++clicks; });
+  auto press = [&](Key k) {
+    t.input().PushKey(k);
+    t.Frames(1);
+  };
+  press(Key::Pause);
+  EXPECT_EQ(clicks, 1);
+  press(Key::Hint);  // another key
+  t.Frames(1);       // and no key at all
+  EXPECT_EQ(clicks, 1);
+
+  struct Case {
+    const char* what;
+    std::function<void()> set, undo;
+  };
+  GameObject* cover = nullptr;
+  const Case blocked[] = {
+      {"not interactable", [&] { btn->interactable = false; }, [&] { btn->interactable = true; }},
+      {"turned off", [&] { btn->SetEnabled(false); }, [&] { btn->SetEnabled(true); }},
+      {"hidden", [&] { btn->gameObject()->SetActive(false); }, [&] { btn->gameObject()->SetActive(true); }},
+      {"its condition says no", [&] { allowed = false; }, [&] { allowed = true; }},
+      {"covered by a screen", [&] { cover = Element<Image>("screen", {800, 600})->gameObject(); },
+       [&] { t.world().Destroy(cover); }},
+  };
+  for (const auto& c : blocked) {
+    c.set();
+    press(Key::Pause);
+    EXPECT_EQ(clicks, 1) << c.what;
+    c.undo();
+    t.Frames(1);
+    press(Key::Pause);
+    EXPECT_EQ(clicks, 2) << c.what << ", undone";
+    clicks = 1;
+  }
+}
+
+TEST_F(UiTest, OneKeyPressClicksOneButton) {
+  // Two shortcuts on the same key (a button that opens a screen whose button answers the same
+  // key): the first that clicks takes the key for the frame.
+  auto* a = Element<Image>("a", {100, 50})->gameObject()->AddComponent<Button>();
+  auto* b = Element<Image>("b", {100, 50})->gameObject()->AddComponent<Button>();
+  b->gameObject()->GetComponent<RectTransform>()->SetAnchoredPosition({200, 0});
+  AddKeyShortcut(a, Key::Pause);
+  AddKeyShortcut(b, Key::Pause);
+  int clicks = 0;
+  a->onClick.Add(this, [&] { ++clicks; });
+  b->onClick.Add(this, [&] { ++clicks; });
+  t.input().PushKey(Key::Pause);
+  t.Frames(1);
+  EXPECT_EQ(clicks, 1);
 }

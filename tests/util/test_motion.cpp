@@ -75,6 +75,48 @@ TEST(UiMotion, AButtonSwitchedOffWhilePressedComesBackAtFullSize) {
   EXPECT_NEAR(w.Scale(), 1.f, 1e-4);
 }
 
+// A mouse pointer resting on the button grows it; a click on it bounces back to the hover size,
+// a release off it back to full size; a button that cannot be pressed does not grow.
+TEST(UiMotion, AHoveredButtonGrowsAndAClickComesBackToTheHoverSize) {
+  ButtonWorld w;
+  auto& in = w.t.app->input();
+  EXPECT_FLOAT_EQ(w.button->hoverScale, 1.f) << "the motion replaces the button's own hover growth";
+  in.SetHover(Vec2{400, 300});
+  w.t.Frames(10);
+  EXPECT_NEAR(w.Scale(), 1.06f, 1e-4);
+  EXPECT_TRUE(w.anim->IsGrown());
+  in.SetHover(std::nullopt);  // the backend shows no hover while the button is held
+  in.PushDown(0, {400, 300});
+  w.t.Frames(5);
+  EXPECT_NEAR(w.Scale(), 0.9f, 1e-4);
+  in.PushUp(0, {400, 300});
+  in.SetHover(Vec2{400, 300});
+  w.t.Frames(10);
+  EXPECT_NEAR(w.Scale(), 1.06f, 1e-4) << "released under a resting pointer";
+
+  // Pressed, dragged off, released there: full size, not the hover size.
+  in.SetHover(std::nullopt);
+  in.PushDown(0, {400, 300});
+  w.t.Frames(2);
+  in.PushMove(0, {20, 20});
+  w.t.Frames(1);
+  in.PushUp(0, {20, 20});
+  in.SetHover(Vec2{20, 20});
+  w.t.Frames(10);
+  EXPECT_NEAR(w.Scale(), 1.f, 1e-4);
+
+  in.SetHover(Vec2{400, 300});
+  w.t.Frames(10);
+  w.button->interactable = false;
+  w.t.Frames(10);
+  EXPECT_NEAR(w.Scale(), 1.f, 1e-4) << "not interactable: no growth";
+  w.button->interactable = true;
+  w.t.Frames(10);
+  EXPECT_NEAR(w.Scale(), 1.06f, 1e-4);
+  w.button->gameObject()->SetActive(false);
+  EXPECT_NEAR(w.Scale(), 1.f, 1e-4) << "switched off while grown";
+}
+
 TEST(UiMotion, GlowFadesItsCopyAndHidesIt) {
   testing_support::TestApp t;
   Canvas* canvas = CreateCanvas(t.world(), "Canvas", {800, 600}, 0);

@@ -71,6 +71,22 @@ struct SdlBackend::Impl {
   double simTime = 0;   // with a fixed step: steps taken so far
   uint64_t presented = 0;
   Pixels lastFrame;
+  WindowPlacement normal;  // the last ordinary place and size
+
+  void RememberPlacement() {
+    if (SDL_GetWindowFlags(window) &
+        (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
+      return;
+    SDL_GetWindowPosition(window, &normal.x, &normal.y);
+    SDL_GetWindowSize(window, &normal.width, &normal.height);
+    // The place asked of the window manager is that of the frame; the window's own place lies
+    // inside the frame's borders. Remembering the frame's keeps the window where it was.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0) {
+      normal.x -= left;
+      normal.y -= top;
+    }
+  }
 
   double Now() const { return static_cast<double>(SDL_GetPerformanceCounter()) / freq; }
   double InputTime() const { return opts.fixedStep > 0 ? simTime : Now(); }
@@ -81,6 +97,22 @@ struct SdlBackend::Impl {
     if (videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   }
 };
+
+namespace {
+// Whether a window at (x, y) of size w x h would show at least a grip of its top edge on one of
+// the displays (a display unplugged since the last run leaves nothing to see there).
+bool PlaceIsVisible(int x, int y, int w, int h) {
+  const int displays = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < displays; ++i) {
+    SDL_Rect b{};
+    if (SDL_GetDisplayBounds(i, &b) != 0) continue;
+    const SDL_Rect top{x, y, w, 48};
+    SDL_Rect meet{};
+    if (SDL_IntersectRect(&top, &b, &meet) && meet.w >= 64 && meet.h >= 16) return true;
+  }
+  return false;
+}
+}  // namespace
 
 bool SdlVideoAvailable(std::string* why) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -109,9 +141,23 @@ SdlBackend::SdlBackend(SdlBackendOptions opts) : mImpl(std::make_unique<Impl>())
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
   if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  m.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+  int wx = SDL_WINDOWPOS_CENTERED, wy = SDL_WINDOWPOS_CENTERED;
+  if (o.x && o.y && PlaceIsVisible(*o.x, *o.y, o.width, o.height)) {
+    wx = *o.x;
+    wy = *o.y;
+  } else if (o.x && o.y) {
+    Log::Info("[Window] the remembered place is on no display now: centred");
+  }
+  m.window = SDL_CreateWindow(o.title.c_str(), wx, wy, o.width, o.height, flags);
   if (!m.window) throw std::runtime_error(std::string("no window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(m.window, 320, 240);
+  // Until the window is seen as an ordinary one (it may start full screen): the size asked for,
+  // centred on the first display.
+  SDL_Rect first{0, 0, o.width, o.height};
+  SDL_GetDisplayBounds(0, &first);
+  m.normal = {wx == SDL_WINDOWPOS_CENTERED ? first.x + (first.w - o.width) / 2 : wx,
+              wy == SDL_WINDOWPOS_CENTERED ? first.y + (first.h - o.height) / 2 : wy, o.width, o.height, false};
+  m.RememberPlacement();
 
   if (WantsSoftware(o)) {
     // The window's picture stays a plain surface: otherwise SDL may show it through a GL
@@ -170,6 +216,7 @@ bool SdlBackend::PumpEvents(Input& input) {
     }
   }
   if (mMapper->TakeFullscreenToggle()) SetFullscreen(!Fullscreen());
+  m.RememberPlacement();
   mMapper->EndEvents(input, now);
   if (mMapper->TakeQuit()) m.quit = true;
   return !m.quit;
@@ -260,6 +307,12 @@ void SdlBackend::SetFullscreen(bool on) {
 
 bool SdlBackend::Fullscreen() const {
   return (SDL_GetWindowFlags(mImpl->window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+WindowPlacement SdlBackend::Placement() const {
+  WindowPlacement p = mImpl->normal;
+  p.fullscreen = Fullscreen();
+  return p;
 }
 
 void SdlBackend::WindowSize(int& w, int& h) const { SDL_GetWindowSize(mImpl->window, &w, &h); }

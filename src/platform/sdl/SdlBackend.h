@@ -4,6 +4,7 @@
 // types so that the app can choose a backend without seeing SDL.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct SdlBackendOptions {
   int width = 1280;  // window size in window units (points); landscape by default
   int height = 720;
   bool fullscreen = false;   // desktop full screen; F11 toggles at run time
+  // Where the window's top-left corner goes on the desktop; none = centred. A place from which
+  // the window would not be seen on any display is centred instead.
+  std::optional<int> x, y;
   bool hidden = false;       // no visible window (tests)
   bool resizable = true;
   bool vsync = true;         // asked of accelerated renderers; the frame cap covers the rest
@@ -42,6 +46,13 @@ struct Pixels {
   std::vector<uint8_t> rgba;
   // RGBA of one pixel (x right, y down); {0,0,0,0} outside.
   uint32_t At(int x, int y) const;
+};
+
+// The window as it was last seen as an ordinary window (place and size in window units, not
+// full screen, maximised or minimised), and whether it is full screen now.
+struct WindowPlacement {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool fullscreen = false;
 };
 
 class SdlRenderer;
@@ -75,6 +86,7 @@ class SdlBackend : public Backend {
   // Window size in window units and the drawable size in pixels (they differ on high-DPI).
   void WindowSize(int& w, int& h) const;
   void SetWindowSize(int w, int h);
+  WindowPlacement Placement() const;
   // The name of SDL's render driver in use ("software", "opengl", ...).
   std::string RendererName() const;
   bool IsSoftware() const;

@@ -110,6 +110,9 @@ bool SdlInputMapper::Handle(const SDL_Event& e, Input& input, double now) {
         case SDL_WINDOWEVENT_CLOSE:
           mQuit = true;
           break;
+        case SDL_WINDOWEVENT_LEAVE:
+          mMouseInside = false;
+          break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_EXPOSED:  // the window's picture was lost: draw it again
@@ -135,6 +138,8 @@ bool SdlInputMapper::Handle(const SDL_Event& e, Input& input, double now) {
       if (k == SDLK_LCTRL || k == SDLK_RCTRL) mCtrl = down;
       if (!down || e.key.repeat) return true;
       if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) input.PushKey(Key::Back);
+      else if (k == SDLK_h) input.PushKey(Key::Hint);
+      else if (k == SDLK_p || k == SDLK_SPACE || k == SDLK_PAUSE) input.PushKey(Key::Pause);
       else if (k == SDLK_F11) {
         input.PushKey(Key::Fullscreen);
         mToggleFullscreen = true;
@@ -163,6 +168,7 @@ bool SdlInputMapper::Handle(const SDL_Event& e, Input& input, double now) {
       if (e.motion.which == SDL_TOUCH_MOUSEID) return false;
       Vec2 p = WindowToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
       mMousePos = p;
+      mMouseInside = true;
       if (mMouseDown) input.PushMove(mMouseId, ToEngine(p));
       if (mPinch == PinchMode::CtrlDrag) {
         // Up (y decreasing) moves the fingers apart: zoom in.
@@ -254,6 +260,9 @@ void SdlInputMapper::EndEvents(Input& input, double now) {
     for (int i = 0; i < 2; ++i) input.PushMove(mPinchIds[i], PinchFinger(i, mPinchDist));
   }
   mPinchBegan = false;
+  // The resting mouse pointer, for hover states; none while anything is held.
+  const bool resting = mMouseInside && !mMouseDown && mPinch == PinchMode::None && mFingers.empty();
+  input.SetHover(resting ? std::optional<Vec2>(ToEngine(mMousePos)) : std::nullopt);
 }
 
 }  // namespace platform::sdl

@@ -73,6 +73,7 @@ class SdlInputMapper {
   bool mMouseDown = false;
   int mMouseId = -1;
   Vec2 mMousePos;  // last known cursor, drawable pixels y down
+  bool mMouseInside = false;  // the cursor is over the window (it moved there and has not left)
 
   std::map<std::pair<int64_t, int64_t>, int> mFingers;  // (device, finger) -> engine id
 

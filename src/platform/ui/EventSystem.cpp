@@ -36,6 +36,7 @@ void EventSystem::OnDisable() {
   app().OnInputReady.Remove(this);
   gameObject()->world()->Unregister(this);
   mPointers.clear();
+  SetHovered(nullptr, {});
 }
 
 RaycastResult EventSystem::RaycastUI(Vec2 screen) const {
@@ -138,6 +139,22 @@ void EventSystem::Process(const Input& input) {
   }
   // Touches that vanished without a release (input cleared): end them quietly.
   std::erase_if(mPointers, [](const Pointer& p) { return !p.seen; });
+  if (!mPointers.empty()) return;  // the hover waits for the press to end
+  const std::optional<Vec2> hover = input.Hover();
+  GameObject* over = hover ? GetEventHandler<IPointerEnterHandler>(RaycastUI(*hover).object) : nullptr;
+  SetHovered(over, hover.value_or(Vec2{}));
+}
+
+void EventSystem::SetHovered(GameObject* target, Vec2 position) {
+  if (target == mHovered.Get()) return;
+  auto old = mHovered;
+  mHovered = MakeHandle(target);
+  PointerEventData d;
+  d.pointerId = -1;
+  d.position = d.pressPosition = position;
+  auto next = mHovered;
+  if (old) ExecuteEvent<IPointerExitHandler>(old.Get(), [&](IPointerExitHandler& h) { h.OnPointerExit(d); });
+  if (next) ExecuteEvent<IPointerEnterHandler>(next.Get(), [&](IPointerEnterHandler& h) { h.OnPointerEnter(d); });
 }
 
 void EventSystem::Press(const Touch& t) {

@@ -12,6 +12,11 @@
 // OnBeginDrag once the finger has moved pixelDragThreshold pixels, OnDrag while it moves and
 // OnEndDrag at the release. A target destroyed or disabled in between receives nothing more.
 // A cancelled touch gets its pointer-up but no click.
+//
+// A mouse pointer resting over the window (Input::Hover) hovers the UI element under it: the
+// nearest object with an enter handler gets OnPointerEnter, and OnPointerExit when the pointer
+// leaves it, leaves the window or the element stops being the top one. The scene is never
+// hovered (that would give hidden items away). While a press is held the hover stays as it is.
 #include <vector>
 
 #include "platform/Input.h"
@@ -50,6 +55,8 @@ class EventSystem : public ComponentT<EventSystem> {
   void Process(const Input& input);
   // Touches currently tracked (pressed and not yet released).
   size_t ActivePointerCount() const { return mPointers.size(); }
+  // The object the mouse pointer hovers, or nullptr.
+  GameObject* Hovered() const { return mHovered.Get(); }
 
   void OnEnable() override;
   void OnDisable() override;
@@ -62,7 +69,9 @@ class EventSystem : public ComponentT<EventSystem> {
   void Press(const Touch& t);
   void Move(Pointer& p, const Touch& t);
   void Release(Pointer& p, const Touch& t, bool cancelled);
+  void SetHovered(GameObject* target, Vec2 position);
   std::vector<Pointer> mPointers;
+  Handle<GameObject> mHovered;
 };
 
 // Sends an event to every active, enabled component of target implementing Handler.

@@ -10,10 +10,15 @@ bool Selectable::IsInteractable() const {
 
 SelectionState Selectable::CurrentState() const {
   if (!IsInteractable()) return SelectionState::Disabled;
-  return mPressed ? SelectionState::Pressed : SelectionState::Normal;
+  if (mPressed) return SelectionState::Pressed;
+  return mHovered ? SelectionState::Highlighted : SelectionState::Normal;
 }
 
 void Selectable::Awake() {
+  // A copy of a hovered control starts unhovered, at the size it had before the hover.
+  if (mHoverApplied && gameObject() && gameObject()->LocalScale() == mHoverScaleSet)
+    gameObject()->SetLocalScale(mScaleBeforeHover);
+  mHovered = mHoverApplied = false;
   if (!targetGraphic && gameObject())
     if (auto* g = gameObject()->GetComponent<Graphic>()) targetGraphic = MakeHandle(g);
 }
@@ -22,12 +27,42 @@ void Selectable::OnEnable() { ApplyState(); }
 
 void Selectable::OnDisable() {
   EndPress();
+  mHovered = false;
+  SyncHoverScale();
   ApplyState();
 }
 
 void Selectable::LateUpdate() {
   if (mPressed && !IsInteractable()) EndPress();
+  SyncHoverScale();
   ApplyState();
+}
+
+void Selectable::OnPointerEnter(PointerEventData&) {
+  mHovered = true;
+  SyncHoverScale();
+  ApplyState();
+}
+
+void Selectable::OnPointerExit(PointerEventData&) {
+  mHovered = false;
+  SyncHoverScale();
+  ApplyState();
+}
+
+void Selectable::SyncHoverScale() {
+  GameObject* go = gameObject();
+  const bool want = go && mHovered && hoverScale != 1 && IsActiveAndEnabled() && IsInteractable();
+  if (want == mHoverApplied || !go) return;
+  if (want) {
+    mScaleBeforeHover = go->LocalScale();
+    mHoverScaleSet = mScaleBeforeHover * hoverScale;
+    go->SetLocalScale(mHoverScaleSet);
+    mHoverApplied = true;
+  } else {
+    mHoverApplied = false;
+    if (go->LocalScale() == mHoverScaleSet) go->SetLocalScale(mScaleBeforeHover);
+  }
 }
 
 void Selectable::ApplyState() {
@@ -36,6 +71,7 @@ void Selectable::ApplyState() {
   Color c = colors.normalColor;
   switch (CurrentState()) {
     case SelectionState::Normal: c = colors.normalColor; break;
+    case SelectionState::Highlighted: c = colors.highlightedColor; break;
     case SelectionState::Pressed: c = colors.pressedColor; break;
     case SelectionState::Disabled: c = colors.disabledColor; break;
   }

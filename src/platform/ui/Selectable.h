@@ -2,7 +2,9 @@
 // Base of the controls that react to presses (Button, Slider). A control is interactable
 // when its own flag is set and no CanvasGroup above it turns interaction off. While pressed
 // it tints its target graphic with the pressed colour and shrinks to pressedScale; a control
-// that is not interactable shows the disabled colour.
+// that is not interactable shows the disabled colour. Under a resting mouse pointer an
+// interactable control shows the highlighted colour and grows to hoverScale (a scale some
+// animation set meanwhile is left alone when the hover ends).
 #include "platform/Event.h"
 #include "platform/Object.h"
 #include "platform/scene2d/PointerEvents.h"
@@ -12,29 +14,38 @@ namespace platform {
 
 struct ColorBlock {
   Color normalColor = Color::White();
+  Color highlightedColor = Color::White();
   Color pressedColor{0.784f, 0.784f, 0.784f, 1};
   Color disabledColor{0.784f, 0.784f, 0.784f, 0.5f};
   float colorMultiplier = 1;
 };
 
 enum class SelectableTransition : uint8_t { None, ColorTint };
-enum class SelectionState : uint8_t { Normal, Pressed, Disabled };
+enum class SelectionState : uint8_t { Normal, Highlighted, Pressed, Disabled };
 
-class Selectable : public Component, public IPointerDownHandler, public IPointerUpHandler {
+class Selectable : public Component,
+                   public IPointerDownHandler,
+                   public IPointerUpHandler,
+                   public IPointerEnterHandler,
+                   public IPointerExitHandler {
  public:
   bool interactable = true;
   SelectableTransition transition = SelectableTransition::ColorTint;
   ColorBlock colors;
   Handle<Graphic> targetGraphic;  // defaults to the graphic on the same object
   float pressedScale = 1;         // uniform scale of the object while pressed (1 = none)
+  float hoverScale = 1;           // uniform scale while the mouse pointer hovers it (1 = none)
 
   // Own flag and every CanvasGroup above.
   bool IsInteractable() const;
   bool IsPressed() const { return mPressed; }
+  bool IsHovered() const { return mHovered; }
   SelectionState CurrentState() const;
 
   void OnPointerDown(PointerEventData& e) override;
   void OnPointerUp(PointerEventData& e) override;
+  void OnPointerEnter(PointerEventData& e) override;
+  void OnPointerExit(PointerEventData& e) override;
 
   void Awake() override;
   void OnEnable() override;
@@ -45,15 +56,24 @@ class Selectable : public Component, public IPointerDownHandler, public IPointer
  protected:
   void ApplyState();
   void EndPress();
+  // Grows or shrinks the object for the hover: grown exactly while hovered and interactable.
+  void SyncHoverScale();
 
  private:
   bool mPressed = false;
   Vec2 mScaleBeforePress{1, 1};
+  bool mHovered = false;
+  bool mHoverApplied = false;
+  Vec2 mScaleBeforeHover{1, 1};
+  Vec2 mHoverScaleSet{1, 1};
 };
 
 class Button : public ComponentT<Button, Selectable>, public IPointerClickHandler {
  public:
-  Button() { pressedScale = 0.95f; }
+  Button() {
+    pressedScale = 0.95f;
+    hoverScale = 1.06f;
+  }
   Event<> onClick;
   void OnPointerClick(PointerEventData& e) override;
   // Clicks the button as a finger would (nothing happens when it is not interactable).

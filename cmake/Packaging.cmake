@@ -53,7 +53,8 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME seekwell)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Seekwell developers")
-set(CPACK_PACKAGE_CONTACT "The Seekwell developers <seekwell@korvix.net>")
+# The maintainers' address of the repository; the game has no web site of its own yet, so no Homepage.
+set(CPACK_PACKAGE_CONTACT "The Seekwell developers <maintainers@users.noreply.c-seed-69125668.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "casual hidden-object game")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "casual hidden-object game
  Each level shows a large illustrated crime scene: pan and zoom the picture and
@@ -63,7 +64,6 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://korvix.net/seekwell")
 # Depends: the shared libraries the executable links, as Debian's own packages name them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)

@@ -1,9 +1,11 @@
 #include "content/PackLoader.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
 
 #include "platform/App.h"
+#include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "platform/StaticState.h"
@@ -13,6 +15,13 @@ namespace korvix {
 using platform::Log;
 
 namespace {
+// A pack's list: {"PackSprites": ["packs/3/a.png", ...], "pixelsPerUnit": 100}.
+struct PackList {
+  std::optional<std::vector<nlohmann::json>> PackSprites;
+  nlohmann::json pixelsPerUnit;  // a number above 0; otherwise 100 is used and the pack still loads
+};
+SEEKWELL_JSON_FIELDS(PackList, PackSprites, pixelsPerUnit)
+
 struct Loaded {
   std::weak_ptr<PackCollection> pack;
   std::vector<platform::TextureId> textures;
@@ -61,22 +70,33 @@ std::shared_ptr<PackCollection> PackLoader::LoadPack(int packId, platform::Rende
   } else if (!renderer) {
     Log::Warn("[PackLoader] no renderer to load " + name);
   } else {
-    auto j = nlohmann::json::parse(*text, nullptr, false);
-    auto list = j.is_object() ? j.find("PackSprites") : j.end();
-    if (j.is_discarded() || !j.is_object() || list == j.end() || !list->is_array()) {
-      Log::Warn("[PackLoader] " + name + ": expected {\"PackSprites\": [paths]}");
+    auto list = platform::FromJson<PackList>(*text);
+    if (!list.ok || !list.value.PackSprites) {
+      Log::Warn("[PackLoader] " + name + ": " + (list.ok ? std::string("PackSprites: missing") : list.error) +
+                "; expected {\"PackSprites\": [paths]}");
     } else {
       float ppu = 100;
-      if (auto it = j.find("pixelsPerUnit"); it != j.end() && it->is_number() && it->get<double>() > 0)
-        ppu = it->get<float>();
+      if (!list.value.pixelsPerUnit.is_null()) {
+        auto read = platform::FromJsonValue<float>(list.value.pixelsPerUnit);
+        if (read.ok && read.value > 0)
+          ppu = read.value;
+        else
+          Log::Warn("[PackLoader] " + name + ": pixelsPerUnit: " + (read.ok ? "must be above 0" : read.error) +
+                    "; 100 is used");
+      }
       result = std::make_shared<PackCollection>();
       Loaded record;
-      for (const auto& e : *list) {
-        auto path = e.is_string() ? services->resources().Locate(e.get<std::string>()) : std::nullopt;
+      auto skip = [&](const std::string& why) { Log::Warn("[PackLoader] " + name + ": " + why + "; the picture is skipped"); };
+      for (auto& e : platform::FromJsonEach<std::string>(*list.value.PackSprites, "PackSprites", skip)) {
+        if (e.value.empty()) {
+          skip(e.place + ": no picture path");
+          continue;
+        }
+        // Locate refuses paths that leave the data folder.
+        auto path = services->resources().Locate(e.value);
         platform::SpritePtr s = path ? platform::LoadSprite(*renderer, *path, ppu) : nullptr;
         if (!s) {
-          Log::Warn("[PackLoader] " + name + ": picture " + (e.is_string() ? e.get<std::string>() : e.dump()) +
-                    " does not load");
+          skip(e.place + ": picture " + e.value + " does not load");
           continue;
         }
         record.textures.push_back(s->texture);

@@ -303,6 +303,54 @@ bool FromJsonInto(const std::string& text, T& out, std::string* error = nullptr)
   return ok;
 }
 
+// One entry of a table's list or map, mapped onto a T: its map key (empty for a list element)
+// and its place in the table ("sounds[2]", "sprites.button") for log lines.
+template <class T>
+struct JsonEntry {
+  std::string key;
+  std::string place;
+  T value;
+};
+
+// Maps each element of the list found under `name` in a table onto a T. An element that does
+// not map is left out and `skip` is given the failure with its place ("sounds[2].file:
+// expected string, got integer"); the others are kept, in order. Null elements map to T{}.
+template <class T, class Skip>
+std::vector<JsonEntry<T>> FromJsonEach(const std::vector<nlohmann::json>& list, const char* name, Skip&& skip) {
+  std::vector<JsonEntry<T>> out;
+  const json_detail::PathNode root{};
+  const json_detail::PathNode field{&root, name, 0, false};
+  for (size_t i = 0; i < list.size(); ++i) {
+    const json_detail::PathNode at{&field, nullptr, i, false};
+    json_detail::Failure f;
+    T value{};
+    if (list[i].is_null() || json_detail::Read(list[i], value, at, f))
+      out.push_back({std::string(), json_detail::PathText(at), std::move(value)});
+    else
+      skip(json_detail::FailureText(f));
+  }
+  return out;
+}
+
+// The same for the values of a map found under `name` (places read "sprites.button").
+template <class T, class Skip>
+std::vector<JsonEntry<T>> FromJsonEach(const std::map<std::string, nlohmann::json>& map, const char* name,
+                                       Skip&& skip) {
+  std::vector<JsonEntry<T>> out;
+  const json_detail::PathNode root{};
+  const json_detail::PathNode field{&root, name, 0, false};
+  for (const auto& [key, j] : map) {
+    const json_detail::PathNode at{&field, key.c_str(), 0, false};
+    json_detail::Failure f;
+    T value{};
+    if (j.is_null() || json_detail::Read(j, value, at, f))
+      out.push_back({key, json_detail::PathText(at), std::move(value)});
+    else
+      skip(json_detail::FailureText(f));
+  }
+  return out;
+}
+
 template <class T>
 nlohmann::json ToJsonValue(const T& v) {
   return json_detail::Write(v);

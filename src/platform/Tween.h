@@ -38,6 +38,7 @@
 namespace platform {
 
 class GameObject;
+struct Transform;
 
 enum class LoopType {
   Restart,  // every pass runs from the start to the end
@@ -267,6 +268,11 @@ class TweenManager {
   template <class T>
   Tween ObjectValue(GameObject* obj, const char* what, std::function<T()> getter, std::function<void(T)> setter,
                     T to, float duration);
+  // A shake of one of obj's transform values, linked to obj (an empty interval when obj is
+  // missing).
+  template <class T>
+  Tween ObjectShake(GameObject* obj, const char* what, T Transform::*value, float duration, float strength,
+                    int vibrato, float randomness, bool fadeOut);
   float RandomUnit();  // [0, 1)
   std::vector<Vec2> ShakeOffsets(float duration, float strength, int vibrato, float randomness, bool fadeOut);
 

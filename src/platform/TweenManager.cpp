@@ -271,30 +271,30 @@ template Tween TweenManager::Shake<Vec2>(std::function<Vec2()>, std::function<vo
 template Tween TweenManager::Shake<Vec3>(std::function<Vec3()>, std::function<void(Vec3)>, float, float, int, float,
                                          bool);
 
+template <class T>
+Tween TweenManager::ObjectShake(GameObject* obj, const char* what, T Transform::*value, float duration,
+                                float strength, int vibrato, float randomness, bool fadeOut) {
+  SEEKWELL_TWEEN_OBJECT_GUARD(what)
+  return Shake<T>([obj, value] { return obj->transform.*value; }, [obj, value](T v) { obj->transform.*value = v; },
+                  duration, strength, vibrato, randomness, fadeOut)
+      .SetLink(obj);
+}
+
 Tween TweenManager::ShakePosition(GameObject* obj, float duration, float strength, int vibrato, float randomness,
                                   bool fadeOut) {
-  SEEKWELL_TWEEN_OBJECT_GUARD("ShakePosition")
-  return Shake<Vec3>([obj] { return obj->transform.localPosition; },
-                     [obj](Vec3 v) { obj->transform.localPosition = v; }, duration, strength, vibrato, randomness,
-                     fadeOut)
-      .SetLink(obj);
+  return ObjectShake(obj, "ShakePosition", &Transform::localPosition, duration, strength, vibrato, randomness,
+                     fadeOut);
 }
 
 Tween TweenManager::ShakeRotation(GameObject* obj, float duration, float strength, int vibrato, float randomness,
                                   bool fadeOut) {
-  SEEKWELL_TWEEN_OBJECT_GUARD("ShakeRotation")
-  return Shake<float>([obj] { return obj->transform.localRotation; },
-                      [obj](float v) { obj->transform.localRotation = v; }, duration, strength, vibrato, randomness,
-                      fadeOut)
-      .SetLink(obj);
+  return ObjectShake(obj, "ShakeRotation", &Transform::localRotation, duration, strength, vibrato, randomness,
+                     fadeOut);
 }
 
 Tween TweenManager::ShakeScale(GameObject* obj, float duration, float strength, int vibrato, float randomness,
                                bool fadeOut) {
-  SEEKWELL_TWEEN_OBJECT_GUARD("ShakeScale")
-  return Shake<Vec2>([obj] { return obj->transform.localScale; }, [obj](Vec2 v) { obj->transform.localScale = v; },
-                     duration, strength, vibrato, randomness, fadeOut)
-      .SetLink(obj);
+  return ObjectShake(obj, "ShakeScale", &Transform::localScale, duration, strength, vibrato, randomness, fadeOut);
 }
 
 #undef SEEKWELL_TWEEN_OBJECT_GUARD

@@ -1,9 +1,10 @@
 #include "screens/UiKit.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
+#include <optional>
+#include <vector>
 
+#include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/ui/Canvas.h"
 #include "util/AudioManager.h"
@@ -30,33 +31,48 @@ UiArt::UiArt(platform::Renderer& renderer, const std::string& manifestText, std:
   parse(manifestText);
 }
 
+namespace {
+// The UI art manifest: {"sprites": {"name": {"file": "button.png", "border": [l, b, r, t]}}}.
+// The border (nine-slice insets in pixels, negative ones read as 0) is optional.
+struct SpriteEntry {
+  std::string file;
+  std::optional<std::vector<float>> border;
+};
+SEEKWELL_JSON_FIELDS(SpriteEntry, file, border)
+struct SpriteManifest {
+  std::optional<std::map<std::string, nlohmann::json>> sprites;
+};
+SEEKWELL_JSON_FIELDS(SpriteManifest, sprites)
+}  // namespace
+
 void UiArt::parse(const std::string& text) {
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object() || !j.contains("sprites") || !j["sprites"].is_object()) {
-    platform::Log::Error("[UiArt] the UI art manifest is not readable: screens are drawn in flat colours");
+  const std::string where = std::string("[UiArt] ") + MANIFEST_PATH + ": ";
+  auto manifest = platform::FromJson<SpriteManifest>(text);
+  if (!manifest.ok || !manifest.value.sprites) {
+    platform::Log::Error(where + (manifest.ok ? std::string("sprites: missing") : manifest.error) +
+                         "; screens are drawn in flat colours");
     return;
   }
-  for (auto& [name, e] : j["sprites"].items()) {
-    if (!e.is_object() || !e.contains("file") || !e["file"].is_string()) {
-      platform::Log::Warn("[UiArt] sprite without a file in the manifest: " + name);
+  auto skip = [&](const std::string& why) { platform::Log::Warn(where + why + "; the sprite is skipped"); };
+  for (auto& e : platform::FromJsonEach<SpriteEntry>(*manifest.value.sprites, "sprites", skip)) {
+    if (e.value.file.empty()) {
+      skip(e.place + ".file: missing");
+      continue;
+    }
+    if (!platform::Resources::IsSafeRelativePath(e.value.file)) {
+      skip(e.place + ".file: refused path " + e.value.file + " (it must stay inside the UI folder)");
       continue;
     }
     Entry entry;
-    entry.file = e["file"].get<std::string>();
-    if (!platform::Resources::IsSafeRelativePath(entry.file)) {
-      platform::Log::Warn("[UiArt] refused sprite path: " + entry.file);
-      continue;
-    }
-    if (e.contains("border") && e["border"].is_array() && e["border"].size() == 4) {
-      float b[4];
-      bool ok = true;
-      for (size_t i = 0; i < 4; ++i) {
-        ok = ok && e["border"][i].is_number();
-        b[i] = ok ? std::max(0.f, e["border"][i].get<float>()) : 0.f;
+    entry.file = e.value.file;
+    if (const auto& b = e.value.border) {
+      if (b->size() != 4) {
+        skip(e.place + ".border: expected 4 numbers, got " + std::to_string(b->size()));
+        continue;
       }
-      if (ok) entry.border = {b[0], b[1], b[2], b[3]};
+      entry.border = {std::max(0.f, (*b)[0]), std::max(0.f, (*b)[1]), std::max(0.f, (*b)[2]), std::max(0.f, (*b)[3])};
     }
-    mEntries[name] = entry;
+    mEntries[e.key] = entry;
   }
   mLoaded = true;
 }

@@ -1,17 +1,29 @@
 #include "util/AudioManager.h"
 
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <utility>
 
 #include "platform/App.h"
+#include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "platform/StaticState.h"
 
 namespace korvix {
 namespace {
+
+// The sound manifest: {"sounds": [{"type": "GET_COIN", "file": "coin.ogg", "loop": false}]}.
+// The music loops unless its entry says otherwise; other sounds play once.
+struct SoundEntry {
+  std::string type;
+  std::string file;
+  std::optional<bool> loop;
+};
+SEEKWELL_JSON_FIELDS(SoundEntry, type, file, loop)
+struct SoundManifest {
+  std::optional<std::vector<nlohmann::json>> sounds;
+};
+SEEKWELL_JSON_FIELDS(SoundManifest, sounds)
 
 AudioManager* s_instance = nullptr;
 SoundsController* s_soundsController = nullptr;
@@ -209,32 +221,31 @@ void AudioManager::SetMuteBgm(bool state) {
 
 int AudioManager::LoadManifest(const std::string& manifestText, const std::string& soundsDir) {
   _audioList.clear();
-  nlohmann::json j = nlohmann::json::parse(manifestText, nullptr, false);
-  if (j.is_discarded() || !j.is_object() || !j.contains("sounds") || !j["sounds"].is_array()) {
-    platform::Log::Error("[AudioManager] the sound manifest is not readable: playing without sound");
+  const std::string where = std::string("[AudioManager] ") + MANIFEST_PATH + ": ";
+  auto manifest = platform::FromJson<SoundManifest>(manifestText);
+  if (!manifest.ok || !manifest.value.sounds) {
+    platform::Log::Error(where + (manifest.ok ? std::string("sounds: missing") : manifest.error) +
+                         "; playing without sound");
     return 0;
   }
-  for (const auto& s : j["sounds"]) {
-    if (!s.is_object() || !s.contains("type") || !s["type"].is_string() || !s.contains("file") ||
-        !s["file"].is_string()) {
-      platform::Log::Warn("[AudioManager] a sound manifest entry without type or file is skipped");
+  auto skip = [&](const std::string& why) { platform::Log::Warn(where + why + "; the sound is skipped"); };
+  for (auto& s : platform::FromJsonEach<SoundEntry>(*manifest.value.sounds, "sounds", skip)) {
+    if (s.value.type.empty() || s.value.file.empty()) {
+      skip(s.place + (s.value.type.empty() ? ".type" : ".file") + ": missing");
       continue;
     }
-    const std::string typeName = s["type"].get<std::string>();
-    const std::string file = s["file"].get<std::string>();
-    auto type = AudioTypeFromName(typeName);
+    auto type = AudioTypeFromName(s.value.type);
     if (!type) {
-      platform::Log::Warn("[AudioManager] unknown sound type in the manifest: " + typeName);
+      skip(s.place + ".type: unknown sound type " + s.value.type);
       continue;
     }
     // The file stays inside the sounds folder.
-    if (!platform::Resources::IsSafeRelativePath(file)) {
-      platform::Log::Warn("[AudioManager] refused sound file path: " + file);
+    if (!platform::Resources::IsSafeRelativePath(s.value.file)) {
+      skip(s.place + ".file: refused path " + s.value.file + " (it must stay inside the sounds folder)");
       continue;
     }
     const bool music = *type == AudioType::BGM;
-    const bool loop = s.contains("loop") && s["loop"].is_boolean() ? s["loop"].get<bool>() : music;
-    _audioList.push_back({*type, AudioSource(soundsDir + "/" + file, music, loop)});
+    _audioList.push_back({*type, AudioSource(soundsDir + "/" + s.value.file, music, s.value.loop.value_or(music))});
   }
   return static_cast<int>(_audioList.size());
 }

@@ -246,7 +246,7 @@ TEST(MainFlow, QuitSavesWhatAFocusLossSaves) {
     g.run.app->app->Run(1);  // the quit notification
     EXPECT_EQ(g.StoredCoins(), coins);
     EXPECT_EQ(g.run.prefs().HasKey(GlobalGameData::STARS), inPlay);
-    if (inPlay) EXPECT_EQ(g.run.prefs().GetInt(GlobalGameData::TIMER, 0), 33);
+    if (inPlay) { EXPECT_EQ(g.run.prefs().GetInt(GlobalGameData::TIMER, 0), 33); }
   }
 }
 

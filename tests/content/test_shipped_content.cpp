@@ -174,10 +174,10 @@ TEST_F(ShippedContent, EveryLevelOfEveryCohortIsPlayable) {
         EXPECT_GE(names.size(), 3u) << where << ": too few items for the pattern";
         EXPECT_LE(names.size(), 10u) << where << ": more items than the panel has slots";
         auto has = [&](const std::string& n) { return std::find(names.begin(), names.end(), Lower(n)) != names.end(); };
-        if (!rec->tutorItem.empty()) EXPECT_TRUE(has(rec->tutorItem)) << where << ": tutorItem " << rec->tutorItem;
-        if (rec->GetTutorHint()) EXPECT_TRUE(has(rec->GetTutorHintItem())) << where << ": tutorhintitem " << rec->GetTutorHintItem();
-        if (rec->GetTutorBomb()) EXPECT_EQ(mode, "bomb") << where << ": bomb lesson on a level without a bomb";
-        if (rec->GetTutorSilhouette()) EXPECT_EQ(mode, "silhouette") << where << ": silhouette lesson";
+        if (!rec->tutorItem.empty()) { EXPECT_TRUE(has(rec->tutorItem)) << where << ": tutorItem " << rec->tutorItem; }
+        if (rec->GetTutorHint()) { EXPECT_TRUE(has(rec->GetTutorHintItem())) << where << ": tutorhintitem " << rec->GetTutorHintItem(); }
+        if (rec->GetTutorBomb()) { EXPECT_EQ(mode, "bomb") << where << ": bomb lesson on a level without a bomb"; }
+        if (rec->GetTutorSilhouette()) { EXPECT_EQ(mode, "silhouette") << where << ": silhouette lesson"; }
         if (mode == "bomb") {
           // The third slot never carries the bomb: one candidate fewer than items.
           EXPECT_GE(rec->bombindx, -1) << where;

@@ -197,8 +197,8 @@ TEST(SignalTest, TimeOutsOnGameAndRealTime) {
       t.Frames(10);
     }
     EXPECT_EQ(seen.resumed, c.expectResumedAtOneSecond);
-    if (seen.resumed) EXPECT_EQ(seen.value.has_value(), c.expectValue);
-    if (c.expectValue) EXPECT_EQ(seen.value, 4);
+    if (seen.resumed) { EXPECT_EQ(seen.value.has_value(), c.expectValue); }
+    if (c.expectValue) { EXPECT_EQ(seen.value, 4); }
     // A completion after the time-out does not resume the task a second time; one that
     // arrives while it still waits ends the wait.
     const Seen before = seen;

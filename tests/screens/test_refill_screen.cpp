@@ -158,7 +158,7 @@ TEST(RefillElements, AdvertButtonNeedsBothPublisherAdvertsReadyWhenTheElementSta
   UIManager::LifeRefillScreenShow(LifeRefillScreenPanelTypes::Lifes, nullptr, nullptr, false);
   w.Settle();
   for (auto& e : w.s.lifeRefill->elements)
-    if (e->adBtn) EXPECT_FALSE(e->AdOffered()) << e->ItemID;
+    if (e->adBtn) { EXPECT_FALSE(e->AdOffered()) << e->ItemID; }
   // Ready later: the elements that have started are not asked again (the hints tab's start
   // when it is first shown, and ask then).
   w.bridge->SetMode(korvix::shell::DesktopAdsMode::Normal);
@@ -167,7 +167,7 @@ TEST(RefillElements, AdvertButtonNeedsBothPublisherAdvertsReadyWhenTheElementSta
   w.s.lifeRefill->lifesPanelToggleBtn->Press();
   w.Frames(2);
   for (auto& e : w.s.lifeRefill->elements)
-    if (e->adBtn) EXPECT_EQ(e->AdOffered(), e->ItemID >= 3) << e->ItemID;
+    if (e->adBtn) { EXPECT_EQ(e->AdOffered(), e->ItemID >= 3) << e->ItemID; }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "ScreensTestSupport.h"
+#include "content/BundleWriter.h"
+#include "content/ContentTestSupport.h"
 #include "platform/Log.h"
 #include "screens/BackCurtainAnimation.h"
 #include "screens/CirclePreloader.h"
@@ -429,4 +431,49 @@ TEST(StagePanels, HideParksTheGroupsAndTheAnimationBringsThemBack) {
   EXPECT_TRUE(m->mainUIMiddleContainer->gameObject()->ActiveSelf());
   EXPECT_NEAR(m->mainUITopContainer->anchoredPosition().y, 0, 1e-3);
   EXPECT_NEAR(m->mainUIBottomContainer->anchoredPosition().y, 0, 1e-3);
+}
+
+// The UI art manifest: good entries are kept, each bad one is skipped with a line naming the
+// manifest and the field, and a manifest that does not read leaves the screens in flat colours.
+TEST(UiArtManifest, BadEntriesAreSkippedByNameAndABrokenManifestLoadsNothing) {
+  ScreenWorld w;
+  content_test::TempDir dir;
+  content_test::WriteFile(dir / "plate.png", content_test::MakePng(40, 40));
+  platform::Log::StartCapture();
+  UiArt art(w.t->app->renderer(), R"({"sprites": {
+      "plate": {"file": "plate.png", "border": [4, -2, 6, 8]},
+      "flat": {"file": "plate.png"},
+      "noFile": {"border": [1, 1, 1, 1]},
+      "numberFile": {"file": 7},
+      "escapes": {"file": "../secret.png"},
+      "shortBorder": {"file": "plate.png", "border": [1, 2]},
+      "textBorder": {"file": "plate.png", "border": [1, "2", 3, 4]},
+      "notAnObject": "plate.png"}})",
+            dir.str());
+  EXPECT_TRUE(art.Loaded());
+  EXPECT_EQ(art.Count(), 2u);
+  for (const char* skipped : {"sprites.noFile.file: missing", "sprites.numberFile.file: expected string",
+                              "sprites.escapes.file: refused path", "sprites.shortBorder.border: expected 4 numbers",
+                              "sprites.textBorder.border[1]: expected number", "sprites.notAnObject: expected object"})
+    EXPECT_TRUE(platform::Log::CapturedContains(std::string("ui/manifest.json: ") + skipped)) << skipped;
+  auto plate = art.Get("plate");
+  ASSERT_TRUE(plate);
+  EXPECT_EQ(plate->border, (platform::SpriteBorder{4, 0, 6, 8})) << "a negative inset reads as 0";
+  ASSERT_TRUE(art.Get("flat"));
+  EXPECT_TRUE(art.Get("flat")->border.IsZero());
+
+  for (const char* broken : {"{not json", R"({"sprites": 3})", R"({"other": {}})", "[]"}) {
+    platform::Log::StartCapture();
+    UiArt none(w.t->app->renderer(), broken, dir.str());
+    EXPECT_FALSE(none.Loaded()) << broken;
+    EXPECT_EQ(none.Count(), 0u) << broken;
+    EXPECT_TRUE(platform::Log::CapturedContains("ui/manifest.json: ")) << broken;
+  }
+  platform::Log::StopCapture();
+
+  // Without a manifest in the data folder the art is empty, not an error for the screens.
+  platform::Resources resources(dir.str());
+  UiArt missing(w.t->app->renderer(), resources);
+  EXPECT_FALSE(missing.Loaded());
+  EXPECT_FALSE(missing.Get("plate"));
 }

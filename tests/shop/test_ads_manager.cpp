@@ -107,7 +107,7 @@ TEST(AdsManager, ShowAdPerPlacementAndMode) {
         EXPECT_EQ(DesktopAdCard::Current(), nullptr);
       }
       EXPECT_EQ(res.got, std::vector<AdShowResTypes>{m.named});
-      if (*m.message) EXPECT_TRUE(platform::Log::CapturedContains(m.message));
+      if (*m.message) { EXPECT_TRUE(platform::Log::CapturedContains(m.message)); }
       platform::Log::StopCapture();
       // Nothing else arrives later, however long the game runs.
       run.Seconds(AdsManager::ResultTimeoutSecs + 1);

@@ -126,16 +126,30 @@ TEST(Audio, ACoinPlaysOnceAndFiveMoreTimesATenthOfASecondApart) {
 
 TEST(Audio, ABrokenManifestLeavesTheGameSilentAndUnsafeEntriesAreSkipped) {
   AudioManager m;
+  for (const char* broken : {"{not json", R"({"sounds": {"type": "BGM"}})", R"({"format": 1})", "[]"}) {
+    platform::Log::StartCapture();
+    EXPECT_EQ(m.LoadManifest(broken, "/snd"), 0) << broken;
+    EXPECT_TRUE(platform::Log::CapturedContains("sounds/manifest.json: ")) << broken;
+  }
   platform::Log::StartCapture();
-  EXPECT_EQ(m.LoadManifest("{not json", "/snd"), 0);
   EXPECT_EQ(m.LoadManifest(R"({"sounds": [{"type": "GET_COIN", "file": "../../etc/passwd"},
                                           {"type": "NO_SUCH", "file": "x.ogg"}, {"file": "y.ogg"},
-                                          {"type": "GAME_TIPS", "file": "tips.ogg"}]})",
+                                          {"type": "GAME_WIN", "file": 3}, {"type": "BGM", "file": "m.ogg", "loop": "yes"},
+                                          "coin.ogg", null, {"type": "CLICK_BTN"},
+                                          {"type": "GAME_TIPS", "file": "tips.ogg"},
+                                          {"type": "LEVEL_WIN", "file": "win.ogg", "loop": true}]})",
                            "/snd"),
-            1);
+            2);
+  // One line for each skipped entry, naming the manifest and the field.
+  for (const char* skipped : {"sounds[0].file: refused path", "sounds[1].type: unknown sound type NO_SUCH",
+                              "sounds[2].type: missing", "sounds[3].file: expected string, got integer",
+                              "sounds[4].loop: expected true or false", "sounds[5]: expected object",
+                              "sounds[6].type: missing", "sounds[7].file: missing"})
+    EXPECT_TRUE(platform::Log::CapturedContains(std::string("sounds/manifest.json: ") + skipped)) << skipped;
   platform::Log::StopCapture();
   ASSERT_EQ(m.Sources(AudioType::GAME_TIPS).size(), 1u);
   EXPECT_EQ(m.Sources(AudioType::GAME_TIPS)[0]->Path(), "/snd/tips.ogg");
+  EXPECT_EQ(m.Sources(AudioType::LEVEL_WIN).size(), 1u);
   // Without a manager every operation does nothing.
   AudioManager::OpenAudio(AudioType::GET_COIN);
   AudioManager::SetMute(false);

@@ -25,6 +25,7 @@
 #include "screens/UIManager.h"
 #include "screens/UiKit.h"
 #include "shop/AdsManager.h"
+#include "shop/NivraUIManager.h"
 #include "util/AudioManager.h"
 
 namespace korvix {
@@ -313,6 +314,16 @@ MainSceneInfo BuildMainScene(platform::App& app) {
   di->lifeLoseManager = MakeHandle(lifeLose);
   // Wired now as well: the level controller is already awake in its own object.
   di->Awake();
+  // The publisher shell above the screens: the back key's exit question (leaving saves), the
+  // settings panel and the advert slots. Back on the start screen reaches it; the game's
+  // screens and the level take the key first.
+  if (!Nivra::UIManager::Hooks.startPauseButton)
+    Nivra::UIManager::Hooks.startPauseButton = []() -> std::optional<std::string> {
+      auto* s = StartPauseScreen::instance();
+      if (!s || !StartPauseScreen::IsShowing() || !s->startContinueBtnTexts()) return std::nullopt;
+      return s->startContinueBtnTexts()->text;
+    };
+  info.shell = Nivra::BuildShell(app.world());
   info.level = rig.controller;
   info.pauseBtn = rig.pauseBtn;
   info.camera = rig.camera;

@@ -17,6 +17,10 @@ class Button;
 class Camera;
 }  // namespace platform
 
+namespace Nivra {
+class UIManager;
+}
+
 namespace korvix {
 
 class HOGamePlayController;
@@ -114,6 +118,7 @@ struct MainSceneInfo {
   ui::FinishScreen* finish = nullptr;
   ui::PreloaderScreen* preloader = nullptr;
   platform::Button* pauseBtn = nullptr;
+  Nivra::UIManager* shell = nullptr;  // the publisher shell (exit question, settings)
   platform::Camera* camera = nullptr;
   LevelScreenRig rig;  // the level screen inside it
 };

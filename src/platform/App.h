@@ -70,6 +70,9 @@ class App {
   // Focus and quit notifications (raised inside Step, before the frame's updates).
   Event<bool> OnApplicationFocus;  // true = gained
   Event<> OnApplicationQuit;       // raised once, before the app stops
+  // Raised when the game is about to be left on purpose (the exit panel): everything that
+  // holds unsaved progress writes it now. Focus is not lost and the app has not quit yet.
+  Event<> OnSaveRequest;
 
   void AddRenderLayer(RenderLayer* layer);
   void RemoveRenderLayer(RenderLayer* layer);

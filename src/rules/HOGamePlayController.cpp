@@ -74,6 +74,7 @@ void HOGamePlayController::Awake() {
   if (hintParticles) hintParticles->SetActive(false);
   if (!mFocusHooked) {
     app().OnApplicationFocus.Add(this, [this](bool gained) { onFocus(gained); });
+    app().OnSaveRequest.Add(this, [this] { onFocus(false); });
     mFocusHooked = true;
   }
 }
@@ -90,7 +91,10 @@ void HOGamePlayController::OnDestroy() {
   mFindSeqsList.clear();
   for (auto& t : mGuideTweens) t.Kill();
   mGuideTweens.clear();
-  if (auto* a = platform::App::Get()) a->OnApplicationFocus.Remove(this);
+  if (auto* a = platform::App::Get()) {
+    a->OnApplicationFocus.Remove(this);
+    a->OnSaveRequest.Remove(this);
+  }
   if (pauseBtn) pauseBtn->onClick.Remove(this);
   if (hintBtn) hintBtn->OnClick().Remove(this);
 }

@@ -1,5 +1,8 @@
 #include "screens/UIManager.h"
 
+#include "screens/StartPauseScreen.h"
+#include "shop/DesktopAdverts.h"
+
 #include <algorithm>
 
 #include "core/GlobalGameData.h"
@@ -210,6 +213,9 @@ void UIManager::LifeRefillScreenShow(LifeRefillScreenPanelTypes type,
 // --- Back key -----------------------------------------------------------------------------------
 
 bool UIManager::HandleBackKey() {
+  // An advert card covers everything: it takes the key itself (skips the advert), and what
+  // lies under it (the refill screen that opened it) must not see the same press.
+  if (shell::DesktopAdCard::Current()) return false;
   // Popups lie above every other screen: the top-most one shown takes the key.
   auto& popups = BaseScreen::s_ActivePopups;
   for (auto it = popups.rbegin(); it != popups.rend(); ++it) {
@@ -226,6 +232,19 @@ bool UIManager::HandleBackKey() {
     if (!h) continue;
     if (h->BackKeyBlocked()) return true;
     return h->OnBackKey();
+  }
+  // The pause screen: back continues the level. The start screen leaves the key to the
+  // publisher shell, which asks whether to leave the game.
+  if (StartPauseScreen::IsShowing()) {
+    if (StartPauseScreen::CurrentType() != StartPauseScreen::ScreenType::Pause) return false;
+    if (auto* s = StartPauseScreen::instance(); s && s->ButtonsLive() && !s->Animating()) s->onStartContinueClick();
+    return true;
+  }
+  // In play (the level's pause button is on screen): back pauses, when the button would.
+  UIManager* m = instance();
+  if (m && m->levelPauseBtn && m->levelPauseBtn->ActiveInHierarchy()) {
+    if (auto* b = m->levelPauseBtn->GetComponent<platform::Button>(); b && b->IsInteractable()) b->Press();
+    return true;
   }
   return false;
 }

@@ -288,14 +288,15 @@ void UIManager::OnExitChoice(ExitChoice choice) {
   app().SetTimeScale(1);
   _isQuit = false;
   if (choice == ExitChoice::Quit) {
-    SaveAsOnFocusLoss();
+    SaveBeforeLeaving();
     PublisherBridge::Get().ExitApplication();
   }
 }
 
-void UIManager::SaveAsOnFocusLoss() {
-  // The game's own focus-loss handlers save the level in play when there is one...
-  if (auto* app = App::Get()) app->OnApplicationFocus.Invoke(false);
+void UIManager::SaveBeforeLeaving() {
+  // The game saves the level in play when there is one (no focus loss is pretended: the
+  // session clock and whatever else follows the focus stay as they are)...
+  if (auto* app = App::Get()) app->OnSaveRequest.Invoke();
   // ...and the counters held in memory are written whatever the handlers did.
   korvix::GlobalGameData::SaveImportant();
   if (auto* prefs = CurrentPrefs())

@@ -9,9 +9,9 @@
 // short message come in through ShellHooks, which the game's assembly sets. Without hooks no
 // screen is open and messages appear as the shell's own short notice.
 //
-// Leaving through the exit panel saves everything a focus loss saves: the focus-loss handlers
-// of the game run (the level controller then writes the level in play) and the player's
-// counters are written and committed before the application exits.
+// Leaving through the exit panel saves what the game holds: the app's save request is raised
+// (the level controller then writes the level in play; no focus loss is pretended) and the
+// player's counters are written and committed before the application exits.
 #include <functional>
 #include <map>
 #include <optional>
@@ -140,8 +140,8 @@ class UIManager : public platform::ComponentT<UIManager> {
 
   // A short message to the player (the game's panel when hooked, else the shell's notice).
   static void ShowMessage(const std::string& text);
-  // Everything a loss of focus saves, committed now.
-  static void SaveAsOnFocusLoss();
+  // Everything the game holds, saved and committed now (the app's save request, the counters).
+  static void SaveBeforeLeaving();
 
   // Registers the panels; call after UIPanel is filled (Awake does it when it already is).
   void RegisterPanels();

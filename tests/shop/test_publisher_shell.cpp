@@ -109,9 +109,10 @@ TEST(PublisherShell, ExitPanelButtons) {
   }
 }
 
-// Leaving through the exit panel keeps everything a loss of focus keeps: the game's focus
-// handlers run (they save the level in play) and the counters held in memory reach the disk.
-TEST(PublisherShell, LeavingThroughTheExitPanelSavesWhatAFocusLossSaves) {
+// Leaving through the exit panel keeps what the game holds: the game is asked to save (the
+// level in play is written) and the counters held in memory reach the disk. No loss of focus
+// is pretended: the window never lost it.
+TEST(PublisherShell, LeavingThroughTheExitPanelSavesWithoutAFocusLoss) {
   Shell s;
   GlobalGameData::SetCoinsCount(50);
   GlobalGameData::SetLifeCount(3);
@@ -122,16 +123,19 @@ TEST(PublisherShell, LeavingThroughTheExitPanelSavesWhatAFocusLossSaves) {
   GlobalGameData::SetLifeCount(4);
   GlobalGameData::SetBoosterHintCount(9);
   std::vector<bool> focus;
-  s.run.app->app->OnApplicationFocus.Add(&focus, [&](bool gained) {
-    focus.push_back(gained);
-    s.run.prefs().SetString("level_in_play", "saved by the focus handler");
+  s.run.app->app->OnApplicationFocus.Add(&focus, [&](bool gained) { focus.push_back(gained); });
+  int saveRequests = 0;
+  s.run.app->app->OnSaveRequest.Add(&saveRequests, [&] {
+    ++saveRequests;
+    s.run.prefs().SetString("level_in_play", "saved by the save handler");
   });
   s.exit()->CancelBut->Press();
-  EXPECT_EQ(focus, std::vector<bool>{false});
+  EXPECT_TRUE(focus.empty());
+  EXPECT_EQ(saveRequests, 1);
   EXPECT_EQ(s.run.OnDiskInt(GlobalGameData::SAVEDATA_COINS_COUNTER), 777);
   EXPECT_EQ(s.run.OnDiskInt(GlobalGameData::SAVEDATA_LIFE_COUNTER), 4);
   EXPECT_EQ(s.run.OnDiskInt(GlobalGameData::BOOSTER_HINT), 9);
-  EXPECT_EQ(s.run.OnDiskString("level_in_play"), "saved by the focus handler");
+  EXPECT_EQ(s.run.OnDiskString("level_in_play"), "saved by the save handler");
   EXPECT_TRUE(s.run.app->app->QuitRequested());
 }
 

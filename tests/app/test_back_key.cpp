@@ -1,0 +1,147 @@
+// The back key in the real game (scene "main", headless, driven as a player would): on the
+// start screen it asks whether to leave, in play it pauses, on the pause screen it continues,
+// on an advert card it skips the advert and nothing under it; leaving through the exit panel
+// saves the level in play without pretending a loss of focus.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "MainSceneTestSupport.h"
+#include "content/TJ.h"
+#include "platform/Log.h"
+#include "platform/PublisherBridge.h"
+#include "platform/TempDir.h"
+#include "screens/LifeRefillScreen.h"
+#include "screens/UIManager.h"
+#include "shop/DesktopAdverts.h"
+#include "shop/NivraUIManager.h"
+
+using korvix::GlobalGameData;
+using korvix::HOGamePlayController;
+using korvix::ui::StartPauseScreen;
+using mainscene_test::GameRun;
+using State = korvix::MainController::FlowState;
+
+namespace {
+
+void Back(GameRun& g) {
+  g.app->input().PushKey(platform::Key::Back);
+  g.app->Step();
+}
+
+bool InPlay(GameRun& g) {
+  return g.FlowState() == State::Playing && g.info.level->State() == HOGamePlayController::LevelState::Playing;
+}
+
+void Play(GameRun& g) {
+  ASSERT_TRUE(g.Until([&] { return g.StartScreenLive(); })) << "start screen";
+  g.TapButton(g.info.startPause->startContinueBtn.Get());
+  ASSERT_TRUE(g.Until([&] { return InPlay(g); })) << "level in play";
+  g.Frames(30);  // the panels slide away as play begins
+}
+
+Nivra::ExitPanel* Exit(GameRun& g) { return g.info.shell ? g.info.shell->Get<Nivra::ExitPanel>() : nullptr; }
+
+}  // namespace
+
+TEST(BackKey, StartScreenAsksToLeavePlayPausesAndThePauseScreenContinues) {
+  GameRun g;
+  ASSERT_NE(Exit(g), nullptr) << "scene main holds the publisher shell";
+  ASSERT_TRUE(g.Until([&] { return g.StartScreenLive(); }));
+  EXPECT_FALSE(Exit(g)->IsShown());
+  Back(g);
+  EXPECT_TRUE(Exit(g)->IsShown()) << "back on the start screen asks whether to leave";
+  EXPECT_EQ(g.app->TimeScale(), 0);
+  g.TapButton(Exit(g)->ContinueBut.Get());
+  EXPECT_FALSE(Exit(g)->IsShown());
+  EXPECT_EQ(g.app->TimeScale(), 1);
+  EXPECT_TRUE(StartPauseScreen::IsShowing()) << "the start screen stays";
+
+  Play(g);
+  Back(g);
+  ASSERT_TRUE(g.Until([&] { return StartPauseScreen::IsShowing() && g.info.startPause->ButtonsLive(); }, 120))
+      << "back in play pauses";
+  EXPECT_EQ(StartPauseScreen::CurrentType(), StartPauseScreen::ScreenType::Pause);
+  EXPECT_FALSE(Exit(g)->IsShown()) << "pausing does not also ask to leave";
+  const int passes = g.info.controller->PassCount();
+  Back(g);
+  ASSERT_TRUE(g.Until([&] { return !StartPauseScreen::IsShowing() && InPlay(g); }, 120)) << "back on pause continues";
+  EXPECT_FALSE(Exit(g)->IsShown());
+  EXPECT_EQ(g.info.controller->PassCount(), passes) << "continue is not a restart";
+}
+
+TEST(BackKey, OnAnAdvertFromTheRefillScreenItSkipsTheAdvertOnly) {
+  GameRun g;
+  platform::PublisherBridge::Install(std::make_unique<korvix::shell::DesktopAdsBridge>(korvix::shell::DesktopAdsMode::Normal));
+  ASSERT_TRUE(g.Until([&] { return g.StartScreenLive(); }));
+  GlobalGameData::SetLifeCount(1);
+  korvix::ui::UIManager::LifeRefillScreenShow(korvix::ui::LifeRefillScreenPanelTypes::Lifes, nullptr, nullptr, false);
+  auto* refill = dynamic_cast<korvix::ui::LifeRefillScreen*>(korvix::ui::UIManager::instance()->lifeRefillScreenUI.Get());
+  ASSERT_NE(refill, nullptr);
+  ASSERT_TRUE(g.Until([&] { return refill->IsShown() && !refill->IsTransitioning(); }, 120));
+  korvix::ui::LifeHintsShopElement* element = nullptr;
+  for (auto& e : refill->elements)
+    if (e && e->AdOffered()) element = e.Get();
+  ASSERT_NE(element, nullptr);
+  g.TapButton(element->adBtn.Get());
+  ASSERT_TRUE(g.Until([] { return korvix::shell::DesktopAdCard::Current() != nullptr; }, 30));
+  Back(g);
+  g.Frames(30);  // long enough for a closing screen to be gone
+  EXPECT_EQ(korvix::shell::DesktopAdCard::Current(), nullptr) << "back skips the advert";
+  EXPECT_TRUE(refill->IsShown() && !refill->IsTransitioning()) << "the refill screen under the advert stays";
+  EXPECT_FALSE(Exit(g)->IsShown());
+  EXPECT_EQ(GlobalGameData::LifeCount(), 1) << "a skipped advert pays nothing";
+  // The next press reaches the refill screen.
+  Back(g);
+  ASSERT_TRUE(g.Until([&] { return !refill->IsShown(); }, 120));
+  EXPECT_TRUE(StartPauseScreen::IsShowing());
+}
+
+TEST(BackKey, LeavingThroughTheExitPanelSavesTheLevelInPlayWithoutAFocusLoss) {
+  testing_support::TempDir dir;
+  GameRun g(dir.path());
+  Play(g);
+  // One item found, so the level in play holds something to save.
+  auto p = g.ItemPoint();
+  ASSERT_TRUE(p.has_value());
+  g.Tap(*p);
+  g.Frames(10);
+  std::vector<bool> focus;
+  g.app->OnApplicationFocus.Add(&focus, [&](bool gained) { focus.push_back(gained); });
+  // In play the key pauses; the exit question is asked of the shell directly here, the way
+  // it asks it for the start screen.
+  g.info.shell->OnBackKey();
+  ASSERT_TRUE(Exit(g)->IsShown());
+  // A stale record of the level's items: only a save of the level in play replaces it.
+  const std::string key = korvix::HOGameSceneManager::KEY_ACTIVE_ITEM_NAMES;
+  g.prefs().SetString(key, "stale");
+  Exit(g)->CancelBut->Press();
+  EXPECT_TRUE(focus.empty()) << "leaving pretends no focus loss";
+  const std::string saved = g.prefs().GetString(key, "");
+  EXPECT_NE(saved, "stale") << "the level in play is saved on leaving";
+  EXPECT_FALSE(saved.empty());
+  EXPECT_TRUE(g.app->QuitRequested());
+  g.app->OnApplicationFocus.Remove(&focus);
+}
+
+// Continue from the pause screen goes on with the level: no second level start goes out and
+// the level's counters (the hints spent so far) stay for its finish report.
+TEST(BackKey, ContinueFromPauseSendsNoSecondLevelStartAndKeepsTheCounters) {
+  GameRun g;
+  platform::Log::StartCapture();
+  Play(g);
+  korvix::TJ::inst().AddTips();  // a hint spent in this level
+  for (int round = 0; round < 2; ++round) {
+    g.TapButton(g.info.pauseBtn);
+    ASSERT_TRUE(g.Until([&] { return StartPauseScreen::IsShowing() && g.info.startPause->ButtonsLive(); }));
+    g.TapButton(g.info.startPause->startContinueBtn.Get());
+    ASSERT_TRUE(g.Until([&] { return !StartPauseScreen::IsShowing() && InPlay(g); }));
+    g.Frames(30);
+  }
+  EXPECT_EQ(korvix::TJ::inst().GetTips(), 1);
+  const auto& logged = platform::Log::Captured();
+  EXPECT_EQ(std::count_if(logged.begin(), logged.end(), [](const std::string& l) { return l.starts_with("开始游戏："); }), 1);
+  platform::Log::StopCapture();
+}

@@ -55,6 +55,7 @@ void LifeLoseScreen::refreshDescr(int32_t lives) {
 
 void LifeLoseScreen::Show(std::function<void()> onShowDone, std::function<void(BtnTypes)> onBtnClickCallback) {
   mOnBtnClickCallback = std::move(onBtnClickCallback);
+  mFailReported = false;
   showScreen(std::move(onShowDone), kDefaultFade);
 }
 
@@ -70,7 +71,9 @@ void LifeLoseScreen::EnableBtns(bool enable) {
 
 void LifeLoseScreen::onBtn(BtnTypes b) {
   EnableBtns(false);
-  TJ::inst().failLevel();
+  // Replay without a life comes back here through the refill screen: the level was lost once.
+  if (!mFailReported) TJ::inst().failLevel();
+  mFailReported = true;
   Nivra::AdManager::Instance().OpenAd(kFailAdName);
   if (mOnBtnClickCallback) mOnBtnClickCallback(b);
 }

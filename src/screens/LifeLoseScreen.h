@@ -41,6 +41,7 @@ class LifeLoseScreen : public platform::ComponentT<LifeLoseScreen, BaseScreen> {
   void onBtn(BtnTypes b);
   void refreshDescr(int32_t lives);
   std::function<void(BtnTypes)> mOnBtnClickCallback;
+  bool mFailReported = false;  // the lost level's fail event went out (once per showing)
 };
 
 // The life-loss flow's screens over the screen manager.

@@ -61,21 +61,13 @@ void LifeHintsShopElement::EnableElement(bool enable) {
   if (adBtn) adBtn->interactable = enable && sells;
 }
 
-void LifeHintsShopElement::sendStatistics() const {
-  // The layout's ids 0 to 2 are the lives packs, the others the hints packs.
-  if (ItemID < 3) TJ::inst().self_life(mItemData->Amount());
-  else TJ::inst().self_tip(mItemData->Amount());
-}
-
 void LifeHintsShopElement::OnBuyClick() {
   if (!mItemData) return;
-  sendStatistics();
   OnBuyClickedEvent.Invoke(mItemData);
 }
 
 void LifeHintsShopElement::OnAdClick() {
   if (!mItemData) return;
-  sendStatistics();
   OnAdClickedEvent.Invoke(mItemData);
 }
 
@@ -246,10 +238,19 @@ void LifeRefillScreen::Hide() {
   });
 }
 
+namespace {
+// The purchase statistics, sent once the pack is the player's (bought or watched for).
+void reportPurchase(const LocalItemPtr& item) {
+  if (item->ProductType() == PurchaseLocalProductTypes::Life) TJ::inst().self_life(item->Amount());
+  else TJ::inst().self_tip(item->Amount());
+}
+}  // namespace
+
 void LifeRefillScreen::OnBuyBtnClick(LocalItemPtr item) {
   if (!item) return;
   EnableBtns(false);
   if (ShopManager::BuyLocalItem(item)) {
+    reportPurchase(item);
     if (item->ProductType() == PurchaseLocalProductTypes::Life) report(States::AddLifesSuccess);
     Log::Info(kBuyLog);
     AudioManager::OpenAudio(AudioType::BUY_BTN);
@@ -277,6 +278,7 @@ platform::Task LifeRefillScreen::adTask(LocalItemPtr item, ads::PlacementId plac
   enableElements(true);
   if (!result || !ads::IsSuccess(*result)) co_return;
   const int32_t amount = item->Amount();
+  reportPurchase(item);
   if (item->ProductType() == PurchaseLocalProductTypes::Hint) {
     GGD::IncreaseBoosterHint(amount);
     GGD::SaveImportant();

@@ -56,7 +56,6 @@ class LifeHintsShopElement : public platform::ComponentT<LifeHintsShopElement> {
  private:
   void OnBuyClick();
   void OnAdClick();
-  void sendStatistics() const;
   LocalItemPtr mItemData;
   bool mEnabled = true;
 };

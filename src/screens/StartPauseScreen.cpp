@@ -195,7 +195,6 @@ void StartPauseScreen::fillTexts() {
 
 void StartPauseScreen::onStartContinueClick() {
   if (!ButtonsLive()) return;
-  TJ::inst().StartLevel();
   if (!startContinueBtnText || startContinueBtnText->text != CONTINUE_CAPTION) {
     if (hideGuide) hideGuide();
   }
@@ -204,6 +203,9 @@ void StartPauseScreen::onStartContinueClick() {
     UIManager::LifeRefillScreenShow(LifeRefillScreenPanelTypes::Lifes, nullptr, nullptr, false);
     return;
   }
+  // A level starts from the start screen only: Continue from pause goes on with the level
+  // (its counters stay), and a press with no life starts nothing.
+  if (mCurType == ScreenType::Start) TJ::inst().StartLevel();
   AudioManager::OpenAudio(AudioType::CLICK_BTN);
   hide(mCurType == ScreenType::Pause, BtnTypes::Play);
 }

@@ -3,6 +3,10 @@
 // choice reported once the life-lose screen has gone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/Log.h"
+
 #include "RescueScreensTestSupport.h"
 #include "rules/LifeLoseOnFailManager.h"
 
@@ -14,6 +18,7 @@ using Res = korvix::LifeLoseOnFailManagerResultTypes;
 
 TEST(LoseScreen, WithoutLivesReplayGoesThroughTheRefillScreenUntilALifeIsWatchedFor) {
   RescueWorld w;
+  platform::Log::StartCapture();
   auto* mgr = w.app().world().CreateObject("LifeLose")->AddComponent<korvix::LifeLoseOnFailManager>();
   mgr->SetScreens(&korvix::ui::UiLifeLoseScreens::Instance());
   GlobalGameData::SetLifeCount(1);
@@ -58,6 +63,10 @@ TEST(LoseScreen, WithoutLivesReplayGoesThroughTheRefillScreenUntilALifeIsWatched
   w.Settle();
   EXPECT_EQ(results, std::vector<Res>{Res::RestartLevel});
   EXPECT_FALSE(lose->IsShown());
+  // Three presses of Replay, one lost level: its fail event went out once.
+  const auto& logged = platform::Log::Captured();
+  EXPECT_EQ(std::count_if(logged.begin(), logged.end(), [](const std::string& l) { return l.starts_with("失败结算："); }), 1);
+  platform::Log::StopCapture();
   EXPECT_EQ(GlobalGameData::LifeCount(), 1);
   EXPECT_EQ(w.frame.lives->ShowRequests(), 0) << "every screen let the lives panel go";
 }

@@ -3,6 +3,8 @@
 // advert) with Close always live and every pack credited once and saved at once.
 #include <gtest/gtest.h>
 
+#include "platform/Log.h"
+
 #include "RescueScreensTestSupport.h"
 
 namespace {
@@ -106,6 +108,7 @@ TEST_F(RefillTest, AdvertPacksAreCreditedOnlyForAWatchedAdvertAndCloseStaysLive)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     states.clear();
+    platform::Log::StartCapture();
     GlobalGameData::SetLifeCount(1);
     GlobalGameData::SetBoosterHintCount(2);
     Open(c.itemId < 3 ? LifeRefillScreenPanelTypes::Lifes : LifeRefillScreenPanelTypes::Hints);
@@ -139,6 +142,14 @@ TEST_F(RefillTest, AdvertPacksAreCreditedOnlyForAWatchedAdvertAndCloseStaysLive)
     EXPECT_EQ(w.prefs().GetInt(GlobalGameData::SAVEDATA_LIFE_COUNTER, 1), c.lives);
     const bool lifeGranted = c.what == AdCase::Watch && c.itemId < 3;
     EXPECT_EQ(std::count(states.begin(), states.end(), LifeRefillScreenStates::AddLifesSuccess), lifeGranted ? 1 : 0);
+    // The purchase statistics go out once the pack is the player's, never for an advert that
+    // paid nothing.
+    const auto& logged = platform::Log::Captured();
+    const auto reported = std::count_if(logged.begin(), logged.end(), [](const std::string& l) {
+      return l.starts_with("self_life:") || l.starts_with("buyTip:");
+    });
+    EXPECT_EQ(reported, c.what == AdCase::Watch ? 1 : 0);
+    platform::Log::StopCapture();
     if (c.what != AdCase::CloseScreen) {
       EXPECT_TRUE(e->adBtn->interactable) << "unlocked after the answer";
       Screen()->closeBtn->Press();

@@ -267,7 +267,11 @@ void UIManager::OnBackKey() {
     bridge.OpenExitDialog();
     return;
   }
-  if (_isQuit) return;
+  // Back on the exit question is the top-most thing's own back: it closes the question.
+  if (_isQuit) {
+    OnExitChoice(ExitChoice::Close);
+    return;
+  }
   // The player may well leave from here without touching a button: keep what they have.
   korvix::GlobalGameData::SaveImportant();
   if (auto* prefs = CurrentPrefs()) prefs->Save();

@@ -28,7 +28,7 @@ struct Shell {
   SettingsPanel* settings() { return ui->Get<SettingsPanel>(); }
 };
 
-TEST(PublisherShell, BackKeyOpensTheExitConfirmationOnce) {
+TEST(PublisherShell, BackKeyOpensTheExitConfirmationAndASecondPressClosesIt) {
   Shell s;
   ASSERT_NE(s.exit(), nullptr);
   EXPECT_FALSE(s.exit()->IsShown());
@@ -39,11 +39,12 @@ TEST(PublisherShell, BackKeyOpensTheExitConfirmationOnce) {
   EXPECT_EQ(s.run.app->app->TimeScale(), 0);
   EXPECT_TRUE(s.bridge.Called("open exit_game"));
   EXPECT_EQ(s.run.OnDiskInt(GlobalGameData::SAVEDATA_COINS_COUNTER), 321);
-  // A second release while the panel is open does nothing.
-  const size_t calls = s.bridge.calls.size();
+  // A second release while the panel is open closes it (back to the game), and asks nothing.
   s.Back();
-  EXPECT_EQ(s.bridge.calls.size(), calls);
-  EXPECT_TRUE(s.exit()->IsShown());
+  EXPECT_FALSE(s.exit()->IsShown());
+  EXPECT_FALSE(s.ui->IsQuit());
+  EXPECT_EQ(s.run.app->app->TimeScale(), 1);
+  EXPECT_FALSE(s.run.app->app->QuitRequested());
 }
 
 TEST(PublisherShell, BackKeyIsLeftAloneWhileAGuideOrAScreenIsUp) {

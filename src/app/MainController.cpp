@@ -7,7 +7,9 @@
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "platform/Signal.h"
+#include "content/Localization.h"
 #include "screens/FinishReward.h"
+#include "shop/NivraUIManager.h"
 
 namespace korvix {
 
@@ -20,6 +22,7 @@ const char* ToString(MainFlowResults r) {
     case MainFlowResults::RestartByTime: return "RestartByTime";
     case MainFlowResults::Success: return "Success";
     case MainFlowResults::Next: return "Next";
+    case MainFlowResults::NotLoaded: return "NotLoaded";
   }
   return "unknown";
 }
@@ -325,6 +328,12 @@ platform::Task MainController::mainLoop() {
         needShowStartScreen = false;
         break;
       }
+      case MainFlowResults::NotLoaded:
+        // The level could not be played: the player is told and is back on the start screen
+        // on the same level. Nothing moves on without them.
+        Nivra::UIManager::ShowMessage(localization::LocalizationManager::GetLoca(kLevelNotLoadedKey));
+        needShowStartScreen = true;
+        break;
       case MainFlowResults::FailTime:
       case MainFlowResults::FailBomb:
         break;

@@ -43,6 +43,8 @@ class MainController : public platform::ComponentT<MainController> {
 
   static constexpr double kNewSessionMinutes = 30.0;
   static constexpr double kFakeProgressSeconds = 1.0;
+  // The notice shown when a level's scene cannot be loaded.
+  static constexpr const char* kLevelNotLoadedKey = "key_level_not_loaded";
   static constexpr double kHuTuiDelaySeconds = 0.5;
 
   // The one controller of the scene (or nullptr).

@@ -17,6 +17,7 @@ enum class MainFlowResults : int32_t {
   RestartByTime = 4,
   Success = 5,
   Next = 6,
+  NotLoaded = 7,  // the level's scene could not be loaded: nothing was played
 };
 const char* ToString(MainFlowResults r);
 

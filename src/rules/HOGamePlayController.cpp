@@ -48,6 +48,7 @@ const char* HOGamePlayController::FinishResultName(FinishResults r) {
     case FinishResults::RestartByTime: return "RestartByTime";
     case FinishResults::Success: return "Success";
     case FinishResults::Next: return "Next";
+    case FinishResults::NotLoaded: return "NotLoaded";
   }
   return "";
 }
@@ -272,11 +273,11 @@ void HOGamePlayController::StartGame(std::function<void(FinishResults)> finishCa
   StopAllTasks();
   mFinishCallback = std::move(finishCallback);
   if (!hogManager) {
-    // Nothing to play (the bundle did not load): move on rather than wait for ever. The
-    // player keeps everything; the next level is offered.
-    Log::Error("[HOGamePlayController] no scene to play for level " + std::to_string(GGD::Level()) + "; going on");
+    // Nothing to play (the bundle did not load): the main loop tells the player and goes back
+    // to the start screen; the level and everything earned stay as they are.
+    Log::Error("[HOGamePlayController] no scene to play for level " + std::to_string(GGD::Level()));
     setState(LevelState::Finishing);
-    report(FinishResults::Next);
+    report(FinishResults::NotLoaded);
     return;
   }
   StartTask(startGameCoroutine(mSerial), kStartTask);

@@ -64,6 +64,7 @@ class HOGamePlayController : public platform::ComponentT<HOGamePlayController>, 
     RestartByTime = 4,
     Success = 5,
     Next = 6,
+    NotLoaded = 7,  // the level's scene could not be loaded: nothing was played
   };
   static const char* FinishResultName(FinishResults r);
 

@@ -61,7 +61,8 @@ void HOGamePlayController::finishGame(FinishResults res) {
     case FinishResults::FailTime: startFinishFlow(rescueOffer(&kAddTimeOffer), FinishResults::RestartByPause); break;
     case FinishResults::FailBomb: startFinishFlow(rescueOffer(&kNoBombOffer), FinishResults::RestartByPause); break;
     case FinishResults::RestartByPause:
-    case FinishResults::Next: report(res); break;
+    case FinishResults::Next:
+    case FinishResults::NotLoaded: report(res); break;
     case FinishResults::Success: startFinishFlow(winFlow(), FinishResults::Success); break;
     case FinishResults::RestartByBomb:
     case FinishResults::RestartByTime: break;  // reported by the offer flows themselves

@@ -58,10 +58,11 @@ struct GameRun {
   korvix::MainSceneInfo info;
 
   // saveDir "" keeps the preferences in memory; width > 0 opens an offscreen window.
-  explicit GameRun(const std::string& saveDir = "", int width = 0, int height = 0) {
+  // dataDir "" is the shipped data.
+  explicit GameRun(const std::string& saveDir = "", int width = 0, int height = 0, const std::string& dataDir = "") {
     ResetGame();
     platform::ServicesConfig cfg;
-    cfg.dataDir = SEEKWELL_DATA_DIR;
+    cfg.dataDir = dataDir.empty() ? std::string(SEEKWELL_DATA_DIR) : dataDir;
     cfg.saveDir = saveDir;
     cfg.seed = 7;
     cfg.fixedSeed = true;

@@ -14,6 +14,7 @@
 #include "platform/PublisherBridge.h"
 #include "platform/TempDir.h"
 #include "screens/LifeRefillScreen.h"
+#include "screens/LoadingScreens.h"
 #include "screens/UIManager.h"
 #include "shop/DesktopAdverts.h"
 #include "shop/NivraUIManager.h"
@@ -144,4 +145,32 @@ TEST(BackKey, ContinueFromPauseSendsNoSecondLevelStartAndKeepsTheCounters) {
   const auto& logged = platform::Log::Captured();
   EXPECT_EQ(std::count_if(logged.begin(), logged.end(), [](const std::string& l) { return l.starts_with("开始游戏："); }), 1);
   platform::Log::StopCapture();
+}
+
+// A data folder whose crime-scene bundles are missing: the level cannot be loaded. The player
+// is told on the message panel and is back on the start screen on the same level; nothing
+// moves on by itself.
+TEST(LevelNotLoaded, ThePlayerIsToldAndStaysOnTheLevel) {
+  testing_support::TempDir data;
+  namespace fs = std::filesystem;
+  const fs::path root{data.path()};
+  for (const auto& e : fs::directory_iterator(SEEKWELL_DATA_DIR))
+    if (e.path().filename() != "bundles") fs::create_symlink(e.path(), root / e.path().filename());
+  fs::create_directories(root / "bundles" / "crimescenes");
+  GameRun g("", 0, 0, data.path());
+  ASSERT_TRUE(g.Until([&] { return g.StartScreenLive(); }));
+  const int level = GlobalGameData::Level();
+  g.TapButton(g.info.startPause->startContinueBtn.Get());
+  ASSERT_TRUE(g.Until([&] { return g.info.controller->LastResult() == korvix::MainFlowResults::NotLoaded; }, 600));
+  auto* panel = korvix::ui::HintPanel::Get(g.app->world());
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->IsShowing());
+  ASSERT_TRUE(panel->text);
+  EXPECT_EQ(panel->text->text, korvix::localization::LocalizationManager::GetLoca(korvix::MainController::kLevelNotLoadedKey));
+  ASSERT_TRUE(g.Until([&] { return g.StartScreenLive(); }, 600)) << "back on the start screen";
+  const int passes = g.info.controller->PassCount();
+  g.Frames(300);  // ten seconds without the player
+  EXPECT_EQ(GlobalGameData::Level(), level);
+  EXPECT_EQ(g.info.controller->PassCount(), passes) << "nothing moves on without the player";
+  EXPECT_TRUE(g.StartScreenLive());
 }

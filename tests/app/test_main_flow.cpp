@@ -131,6 +131,8 @@ TEST(MainFlow, EachResultLeadsWhereItShould) {
        {"lifelose bomb", "curtain show", "start screen", "unload", "prestart hide"}},
       {"next", MainFlowResults::Next, L::RestartLevel, true, 1, false,
        {"curtain show", "unload", "prestart hide", "preloader show", "init", "curtain hide", "start"}},
+      // A level that could not be loaded: back to the start screen on the same level.
+      {"not loaded", MainFlowResults::NotLoaded, L::RestartLevel, true, 0, true, {"start screen", "unload", "prestart hide"}},
       // A plain failure goes round again as the pass began: here from the start screen.
       {"fail time", MainFlowResults::FailTime, L::RestartLevel, false, 0, true, {"start screen", "unload", "prestart hide"}},
   };

@@ -421,7 +421,8 @@ TEST_F(LevelTest, BundleThatDoesNotLoadStillLetsTheFlowGoOn) {
   }));
   f.ctrl->StartGame([&](Result r) { f.results.push_back(r); });
   ASSERT_EQ(f.results.size(), 1u);
-  EXPECT_EQ(f.results[0], Result::Next);
+  // Told as not loaded (the main loop goes back to the start screen), never as a level to skip.
+  EXPECT_EQ(f.results[0], Result::NotLoaded);
 }
 
 TEST_F(LevelTest, UnloadRemovesTheSceneAndASecondLevelStartsClean) {
@@ -523,7 +524,7 @@ TEST_F(LevelTest, AnInactiveControllerStillAnswersTheMainFlow) {
   EXPECT_TRUE(inited) << "answered at once instead of never";
   EXPECT_TRUE(f.ctrl->LoadFailed());
   f.ctrl->StartGame([this](Result r) { f.results.push_back(r); });
-  EXPECT_EQ(f.results, std::vector<Result>{Result::Next}) << "nothing to play: the flow goes on";
+  EXPECT_EQ(f.results, std::vector<Result>{Result::NotLoaded}) << "nothing to play: the flow is told at once";
   f.ctrl->UnloadUnUsed([&] { unloaded = true; });
   EXPECT_TRUE(unloaded);
 }

@@ -81,14 +81,6 @@ def matching(items, pattern):
     return [it for it in items if pattern in it["node"]["name"].lower()]
 
 
-def fill_holes(mask):
-    h, w = mask.shape
-    im = Image.new("L", (w + 2, h + 2), 0)
-    im.paste(Image.fromarray(mask.astype(np.uint8) * 255), (1, 1))
-    ImageDraw.floodfill(im, (0, 0), 128)
-    return np.asarray(im)[1:-1, 1:-1] != 128
-
-
 def poly_area(poly):
     s = 0.0
     for i in range(len(poly)):
@@ -295,7 +287,7 @@ def check_fairness(sc, rep, levels):
         recall = inter / area
         # The inside of a closed outline belongs to the object even where the drawing leaves
         # it transparent (a line-art hat), so precision is measured against the filled shape.
-        filled = fill_holes(m)
+        filled = rules.fill_holes(m)
         precision = float((pm & filled).sum()) / max(1.0, float(pm_full.sum()))
         if recall < POLY_RECALL or precision < POLY_PRECISION:
             rep.bad(f, fld + ".polygon", "does not match the pixels (covers %.0f%% of them, %.0f%% of it is the item)" % (

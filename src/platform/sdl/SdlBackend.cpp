@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/FramePacer.h"
 #include "platform/Log.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlInput.h"
@@ -64,10 +65,14 @@ struct SdlBackend::Impl {
   SDL_Renderer* renderer = nullptr;
   bool videoInit = false;
   bool software = false, vsync = false;
+  bool adaptiveVsync = false;  // a late picture is shown at once instead of at the blank after next
+  double refresh = 1.0 / 60;   // the display's refresh period
+  FramePacer pacer;
+  VsyncGovernor governor;
+  double frameStart = 0, lastShown = 0;  // performance-counter seconds
   bool quit = false;
   double freq = 1;
   uint64_t lastCounter = 0;
-  double wake = 0;      // when the next frame may start (seconds on the performance counter)
   double simTime = 0;   // with a fixed step: steps taken so far
   uint64_t presented = 0;
   Pixels lastFrame;
@@ -173,6 +178,16 @@ SdlBackend::SdlBackend(SdlBackendOptions opts) : mImpl(std::make_unique<Impl>())
   SDL_GetRendererInfo(m.renderer, &info);
   m.software = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::string(info.name ? info.name : "") == "software";
   m.vsync = !m.software && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  if (m.vsync && std::string(info.name ? info.name : "").rfind("opengl", 0) == 0) {
+    // Adaptive vsync where the driver has it: a frame that missed its blank is shown at once
+    // (it may tear) instead of waiting for the next one. The renderer's context is current.
+    m.adaptiveVsync = SDL_GL_SetSwapInterval(-1) == 0;
+    if (!m.adaptiveVsync) SDL_GL_SetSwapInterval(1);
+  }
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(m.window);
+  if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
+    m.refresh = 1.0 / mode.refresh_rate;
 
   std::string font = FindFont(o);
   mRenderer = std::make_unique<SdlRenderer>(m.renderer, font);
@@ -183,7 +198,7 @@ SdlBackend::SdlBackend(SdlBackendOptions opts) : mImpl(std::make_unique<Impl>())
   mMapper->SetGeometry(ww, wh, mRenderer->Width(), mRenderer->Height());
   Log::Info("[Window] " + std::to_string(ww) + "x" + std::to_string(wh) + " (" + std::to_string(mRenderer->Width()) +
             "x" + std::to_string(mRenderer->Height()) + " pixels), video " + SDL_GetCurrentVideoDriver() + ", renderer " +
-            (info.name ? info.name : "?") + (m.vsync ? " with vsync" : "") + ", font " + font);
+            (info.name ? info.name : "?") + (m.vsync ? (m.adaptiveVsync ? " with adaptive vsync" : " with vsync") : "") + ", font " + font);
 }
 
 SdlBackend::~SdlBackend() {
@@ -243,19 +258,37 @@ void SdlBackend::Present() {
     ++m.presented;
   }
   if (m.opts.fixedStep > 0) return;
+  const double shown = m.Now();
+  if (m.vsync && !m.adaptiveVsync && m.lastShown > 0) {
+    // A present that waits for the blank turns a frame a little too slow for the display into
+    // two refreshes; while that keeps happening vsync goes off (see VsyncGovernor).
+    const bool was = m.governor.On();
+    if (m.governor.Frame(shown - m.lastShown, shown - m.frameStart, m.refresh) != was) {
+      const bool on = m.governor.On();
+      if (SDL_RenderSetVSync(m.renderer, on ? 1 : 0) == 0)
+        Log::Info(on ? "[Window] frames fit the display again: vsync back on"
+                     : "[Window] frames keep missing the display's refresh: vsync off until they fit");
+    }
+  }
+  m.lastShown = shown;
   Uint32 wf = SDL_GetWindowFlags(m.window);
   int cap = m.opts.fpsCap;
   if (wf & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) cap = kBackgroundFps;
   else if (!(wf & SDL_WINDOW_INPUT_FOCUS) && mMapper->HadFocus() && cap > kUnfocusedFps) cap = kUnfocusedFps;
-  if (cap <= 0) return;
-  double period = 1.0 / cap;
+  double period = cap > 0 ? 1.0 / cap : 0;
   // With vsync the present already waited; the cap then only stops a display that does not
   // really wait (or runs far faster) from spinning the CPU.
-  if (m.vsync && cap == m.opts.fpsCap) period -= 0.002;
-  double now = m.Now();
-  if (m.wake == 0 || now > m.wake + period) m.wake = now;  // first frame, or fell behind: no burst
-  m.wake += period;
-  if (now < m.wake) std::this_thread::sleep_for(std::chrono::duration<double>(m.wake - now));
+  if (period > 0 && m.vsync && m.governor.On() && cap == m.opts.fpsCap) period -= 0.002;
+  const double sleep = m.pacer.After(shown, period);
+  if (sleep > 0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
+  m.frameStart = sleep > 0 ? m.Now() : shown;
+}
+
+double SdlBackend::RefreshPeriod() const { return mImpl->refresh; }
+
+void SdlBackend::SetFpsCap(int fps) {
+  mImpl->opts.fpsCap = fps;
+  mImpl->pacer.Reset();
 }
 
 Pixels SdlBackend::ReadPixels(bool lastPresented) {

@@ -90,6 +90,10 @@ class SdlBackend : public Backend {
   // The name of SDL's render driver in use ("software", "opengl", ...).
   std::string RendererName() const;
   bool IsSoftware() const;
+  // Changes the frame cap (see SdlBackendOptions::fpsCap); the schedule starts again.
+  void SetFpsCap(int fps);
+  // The display's refresh period in seconds (1/60 when the display does not say).
+  double RefreshPeriod() const;
   // Frames actually drawn and shown: a frame identical to the last shown one is skipped.
   uint64_t PresentedFrames() const;
 

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "content/FileUtils.h"
+#include "content/InternetChecker.h"
 
 namespace seekwell {
 namespace {
@@ -53,6 +54,9 @@ std::string CommandLineUsage() {
          "  --level N           start at level N\n"
          "  --content-server URL  origin of the content server, e.g. https://cdn.example.com\n"
          "                      (default: $SEEKWELL_CONTENT_SERVER; none: web content is off)\n"
+         "  --probe-url URL     address the network check asks every 5 s, e.g. https://www.example.com/\n"
+         "                      (default: $SEEKWELL_PROBE_URL; none: the check is off and the network\n"
+         "                      counts as there); without an answer the advert buttons lock\n"
          "  --demo              demo mode\n"
          "  --demo-ui           the screen framework: curtain, panels, a sample screen and popup\n"
          "  --demo-scene NAME   play the shipped crime scene NAME (kitchen, office, ...)\n"
@@ -176,6 +180,13 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const s
         return fail(fmt::format("option --content-server needs https://host (or http:// on this machine), got '{}'",
                                 v.value_or("")));
       o.contentServer = *origin;
+    } else if (name == "--probe-url") {
+      auto v = value();
+      auto url = v ? korvix::InternetChecker::NormalizeProbeAddress(*v) : std::nullopt;
+      if (!url)
+        return fail(fmt::format("option --probe-url needs https://... (or http:// on this machine), got '{}'",
+                                v.value_or("")));
+      o.probeUrl = *url;
     } else if (name == "--now") {
       auto v = value();
       auto t = v ? platform::ParseIso8601(*v) : std::nullopt;

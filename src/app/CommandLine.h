@@ -30,6 +30,7 @@ struct CommandLineOptions {
   std::optional<int> level;
   std::string ads = "normal";           // desktop adverts: normal, never-ready or fail
   std::optional<std::string> contentServer;  // origin of the content server (https, or http on this machine)
+  std::optional<std::string> probeUrl;  // address the network probe asks (https, or http on this machine)
   bool help = false;
   bool version = false;
 };

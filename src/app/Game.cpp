@@ -16,6 +16,7 @@
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "content/FileUtils.h"
+#include "content/InternetChecker.h"
 #include "content/TJ.h"
 #include "core/GlobalGameData.h"
 #include "platform/Services.h"
@@ -124,6 +125,7 @@ int RunGame(int argc, char** argv, const DemoBuilders& demos) {
                                   platform::FormatIso8601(services.clock().Now())));
 
   if (opt.contentServer) korvix::FileUtils::SetContentServer(*opt.contentServer);
+  if (opt.probeUrl) korvix::InternetChecker::SetProbeAddress(*opt.probeUrl);
   // --level N: the game starts at level N (the bot picks its own first level below).
   if (opt.level && !opt.autoplay) korvix::GlobalGameData::SetStartLevel(*opt.level);
   // Statistics report the level the player is on.

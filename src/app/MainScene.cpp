@@ -16,6 +16,7 @@
 #include "rules/RescueAds.h"
 #include "scene/SceneComponents.h"
 #include "screens/BackCurtainAnimation.h"
+#include "screens/ConnectionBanner.h"
 #include "screens/FinishScreen.h"
 #include "screens/LifeLoseScreen.h"
 #include "screens/LoadingScreens.h"
@@ -288,6 +289,8 @@ MainSceneInfo BuildMainScene(platform::App& app) {
   info.finish = ui::BuildFinishScreen(*art, frame.screens);
   ui::BuildRescueScreens(*art, frame);
   ui::BuildGamePrestartScreen(*art, frame.screens);
+  // The network probe and its banner (the advert buttons lock while the network is missing).
+  info.internet = ui::BuildConnectionBanner(*art, frame);
   frame.manager->startpauseScreenUI = MakeHandle(static_cast<platform::Component*>(info.startPause));
   frame.manager->preloaderScreenUI = MakeHandle(static_cast<ui::BaseScreen*>(info.preloader));
   frame.manager->finishScreenUI = MakeHandle(static_cast<ui::BaseScreen*>(info.finish));

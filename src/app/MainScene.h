@@ -25,6 +25,7 @@ namespace korvix {
 
 class HOGamePlayController;
 class MainController;
+class InternetChecker;
 class LifeLoseOnFailManager;
 namespace ui {
 class UiArt;
@@ -119,6 +120,7 @@ struct MainSceneInfo {
   ui::PreloaderScreen* preloader = nullptr;
   platform::Button* pauseBtn = nullptr;
   Nivra::UIManager* shell = nullptr;  // the publisher shell (exit question, settings)
+  InternetChecker* internet = nullptr;  // the network probe and its banner
   platform::Camera* camera = nullptr;
   LevelScreenRig rig;  // the level screen inside it
 };

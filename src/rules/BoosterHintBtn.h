@@ -9,6 +9,7 @@
 // while a later hint holds it. ResetLock() forgets every lock (a new level).
 #include <cstdint>
 
+#include "content/InternetChecker.h"
 #include "platform/Event.h"
 #include "platform/Object.h"
 #include "platform/Tween.h"
@@ -20,7 +21,7 @@ class Text;
 
 namespace korvix {
 
-class BoosterBaseBtn : public platform::Component {
+class BoosterBaseBtn : public platform::Component, public INetworkBoosterBtn {
  public:
   platform::Handle<platform::Button> btn;
   platform::Handle<platform::Text> countText;
@@ -31,7 +32,7 @@ class BoosterBaseBtn : public platform::Component {
   platform::Event<>& OnClick();
 
   // true releases one lock, false adds one; interactable exactly while nothing holds it.
-  void EnableBtn(bool enable);
+  void EnableBtn(bool enable) override;
   void ResetLock();
   int32_t LockCounter() const { return lockCounter; }
   bool IsInteractable() const;

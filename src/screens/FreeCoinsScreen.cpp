@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "content/InternetChecker.h"
 #include "core/GlobalGameData.h"
 #include "platform/App.h"
 #include "platform/Log.h"
@@ -46,6 +47,8 @@ void FreeCoinsScreen::Show(std::function<void()> onStartHide) {
   mOnHideCallback = std::move(onStartHide);
   if (countText) countText->SetText(fmt::format("+{}", GGD::CoinsForReward()));
   EnableBtns(true);
+  // The advert needs the network: locked while it is missing, for as long as the screen shows.
+  InternetChecker::RegisterButton(getbtn.Get());
   showScreen(nullptr, kDefaultFade);
 }
 
@@ -126,6 +129,7 @@ void FreeCoinsScreen::Hide() {
   for (auto& h : mFlying)
     if (h && h->world()) h->world()->Destroy(h.Get());
   mFlying.clear();
+  InternetChecker::UnregisterButton(getbtn.Get());
   EnableBtns(false);
   hideScreen(nullptr);
   if (mOnHideCallback) mOnHideCallback();

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "content/InternetChecker.h"
 #include "content/Localization.h"
 #include "content/TJ.h"
 #include "core/GlobalGameData.h"
@@ -136,6 +137,9 @@ void LifeRefillScreen::Show(PanelTypes showType, std::function<void(States)> onS
   EnableBtns(true);
   Reinit();
   mLastPanelType = mCurPanelType;
+  // The packs' advert buttons need the network: locked while it is missing, while the shop shows.
+  for (auto& e : elements)
+    if (e) InternetChecker::RegisterButton(e->adBtn.Get());
   showScreen(nullptr, showByHint ? kHintFade : kDefaultFade);
 }
 
@@ -230,6 +234,8 @@ void LifeRefillScreen::Hide() {
   if (mAdRequest.Pending()) Log::Info("[LifeRefillScreen] closed while an advert ran; its answer is dropped");
   mAdRequest.Abandon();
   StopTask("adTask");
+  for (auto& e : elements)
+    if (e) InternetChecker::UnregisterButton(e->adBtn.Get());
   EnableBtns(false);
   if (mStartHideCallback) mStartHideCallback();
   auto hidden = mHideCallback;

@@ -1,5 +1,6 @@
 #include "screens/OfferScreen.h"
 
+#include "content/InternetChecker.h"
 #include "shop/NivraAdManager.h"
 
 namespace korvix::ui {
@@ -11,6 +12,7 @@ void OfferScreen::OnCreate() {
 }
 
 void OfferScreen::OnDestroyHook() {
+  InternetChecker::UnregisterButton(adBtn.Get());
   if (adBtn) adBtn->onClick.Remove(this);
   if (closeBtn) closeBtn->onClick.Remove(this);
 }
@@ -33,10 +35,13 @@ void OfferScreen::showOffer(std::function<void(bool advert)> onBtn) {
   if (helpDescrText)
     if (auto* parent = helpDescrText->gameObject()->Parent()) parent->SetActive(ready);
   EnableBtns(true);
+  // The advert needs the network: locked while it is missing, for as long as the offer shows.
+  InternetChecker::RegisterButton(adBtn.Get());
   showScreen(nullptr, kDefaultFade);
 }
 
 void OfferScreen::Hide(std::function<void()> complete) {
+  InternetChecker::UnregisterButton(adBtn.Get());
   EnableBtns(false);
   hideScreen(std::move(complete));
 }

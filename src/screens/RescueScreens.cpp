@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/InternetChecker.h"
 #include "content/Localization.h"
 #include "platform/Log.h"
 #include "screens/UIManager.h"
@@ -79,6 +80,7 @@ AddTimeScreen* BuildAddTime(const UiArt& art, GameObject* layer) {
   auto* ad = kit::MakeButton(art, b.w.body, "AdsBtn", "green", "+30", {0.5f, 0}, {170, 80}, {400, 112}, "icon_play");
   auto* close = kit::MakeButton(art, b.w.body, "CloseBtn", "grey", L("key_addtimescreen_close_btn"), {0.5f, 0},
                                 {-230, 80}, {300, 100});
+  ad->gameObject()->AddComponent<NoInternetBtnHelper>();
   s->adBtn = MakeHandle(ad);
   s->adsBtnText = MakeHandle(CaptionOf(ad));
   s->closeBtn = MakeHandle(close);
@@ -96,6 +98,7 @@ BombScreen* BuildBomb(const UiArt& art, GameObject* layer) {
                              {400, 112}, "icon_play");
   auto* close = kit::MakeButton(art, b.w.body, "CloseBtn", "grey", L("key_bombscreen_close_btn"), {0.5f, 0},
                                 {-230, 80}, {300, 100});
+  ad->gameObject()->AddComponent<NoInternetBtnHelper>();
   s->adBtn = MakeHandle(ad);
   s->closeBtn = MakeHandle(close);
   s->closePosWithAd = {-230, 80};
@@ -144,6 +147,7 @@ LifeHintsShopElement* BuildShopCard(const UiArt& art, GameObject* panel, int ite
   if (withAd) {
     auto* ad = kit::MakeButton(art, card, "AdBtn", "green", L("key_liferefill_ad_btn"), {0.5f, 0}, {0, 150}, {270, 84},
                                "icon_play");
+    ad->gameObject()->AddComponent<NoInternetBtnHelper>();
     e->adBtn = MakeHandle(ad);
     ad->gameObject()->SetActive(false);  // until the element finds the publisher's adverts ready
   }
@@ -209,6 +213,7 @@ FreeCoinsScreen* BuildFreeCoins(const UiArt& art, GameObject* layer) {
   d->wrap = true;
   auto* get = kit::MakeButton(art, body, "GetBtn", "green", L("key_freecoins_get_btn"), {0.5f, 0}, {0, 76}, {420, 112},
                               "icon_play");
+  get->gameObject()->AddComponent<NoInternetBtnHelper>();
   s->getbtn = MakeHandle(get);
   auto* close = kit::MakeRoundButton(art, b.w.root, "CloseBtn", "red", "icon_close", {1, 1}, {-34, -34}, 92);
   s->closebtn = MakeHandle(close);

@@ -1,11 +1,25 @@
 #include "platform/ui/Selectable.h"
 
+#include <algorithm>
+
 #include "platform/ui/CanvasGroup.h"
 
 namespace platform {
 
 bool Selectable::IsInteractable() const {
-  return interactable && gameObject() && CanvasGroup::InteractableAt(gameObject());
+  return interactable && mLocks.names.empty() && gameObject() && CanvasGroup::InteractableAt(gameObject());
+}
+
+void Selectable::SetLock(const std::string& by, bool locked) {
+  auto& names = mLocks.names;
+  auto it = std::find(names.begin(), names.end(), by);
+  if (locked && it == names.end()) names.push_back(by);
+  if (!locked && it != names.end()) names.erase(it);
+  ApplyState();
+}
+
+bool Selectable::IsLockedBy(const std::string& by) const {
+  return std::find(mLocks.names.begin(), mLocks.names.end(), by) != mLocks.names.end();
 }
 
 SelectionState Selectable::CurrentState() const {

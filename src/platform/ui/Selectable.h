@@ -5,6 +5,9 @@
 // that is not interactable shows the disabled colour. Under a resting mouse pointer an
 // interactable control shows the highlighted colour and grows to hoverScale (a scale some
 // animation set meanwhile is left alone when the hover ends).
+#include <string>
+#include <vector>
+
 #include "platform/Event.h"
 #include "platform/Object.h"
 #include "platform/scene2d/PointerEvents.h"
@@ -36,8 +39,16 @@ class Selectable : public Component,
   float pressedScale = 1;         // uniform scale of the object while pressed (1 = none)
   float hoverScale = 1;           // uniform scale while the mouse pointer hovers it (1 = none)
 
-  // Own flag and every CanvasGroup above.
+  // Own flag, no lock, and every CanvasGroup above.
   bool IsInteractable() const;
+
+  // Locks that others than the control's owner put on it (a button that needs the network is
+  // locked while the network is missing), apart from the owner's own `interactable` flag, so
+  // that neither undoes the other. Locking twice by the same name counts once; a copy of the
+  // control starts with no locks.
+  void SetLock(const std::string& by, bool locked);
+  bool IsLockedBy(const std::string& by) const;
+  bool IsLocked() const { return !mLocks.names.empty(); }
   bool IsPressed() const { return mPressed; }
   bool IsHovered() const { return mHovered; }
   SelectionState CurrentState() const;
@@ -66,6 +77,12 @@ class Selectable : public Component,
   bool mHoverApplied = false;
   Vec2 mScaleBeforeHover{1, 1};
   Vec2 mHoverScaleSet{1, 1};
+  struct Locks {
+    std::vector<std::string> names;
+    Locks() = default;
+    Locks(const Locks&) {}
+    Locks& operator=(const Locks&) { return *this; }
+  } mLocks;
 };
 
 class Button : public ComponentT<Button, Selectable>, public IPointerClickHandler {

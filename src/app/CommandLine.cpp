@@ -9,6 +9,7 @@
 
 #include "content/FileUtils.h"
 #include "content/InternetChecker.h"
+#include "platform/Log.h"
 
 namespace seekwell {
 namespace {
@@ -65,8 +66,28 @@ std::string CommandLineUsage() {
          "                      (--demo, --demo-ui, --demo-scene, --demo-rescue and --autoplay are modes:\n"
          "                      one at a time)\n"
          "  --ads MODE          desktop adverts: normal (a card to watch or close), never-ready, fail\n"
+         "  --channel NAME      store channel the game came through: oppo shows a more-games button\n"
+         "                      in the options, vivo a contact note (default: $SEEKWELL_CHANNEL,\n"
+         "                      else desktop)\n"
          "  --help              show this text\n"
          "  --version           show the game's version\n";
+}
+
+bool IsChannelName(const std::string& name) {
+  if (name.empty() || name.size() > 32) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+  });
+}
+
+std::string ResolveChannel(const std::optional<std::string>& fromCommandLine, const char* fromEnvironment) {
+  if (fromCommandLine) return *fromCommandLine;
+  if (fromEnvironment && *fromEnvironment) {
+    if (IsChannelName(fromEnvironment)) return fromEnvironment;
+    platform::Log::Error(fmt::format("[Seekwell] SEEKWELL_CHANNEL '{}' is not a channel name: the desktop channel is used",
+                                     fromEnvironment));
+  }
+  return "desktop";
 }
 
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const std::string& exeDir) {
@@ -173,6 +194,12 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const s
       if (!v || (*v != "normal" && *v != "never-ready" && *v != "fail"))
         return fail(fmt::format("option --ads needs normal, never-ready or fail, got '{}'", v.value_or("")));
       o.ads = *v;
+    } else if (name == "--channel") {
+      auto v = value();
+      if (!v || !IsChannelName(*v))
+        return fail(fmt::format("option --channel needs a name of a-z, 0-9, - and _ (e.g. oppo), got '{}'",
+                                v.value_or("")));
+      o.channel = *v;
     } else if (name == "--content-server") {
       auto v = value();
       auto origin = v ? korvix::FileUtils::NormalizeContentServer(*v) : std::nullopt;

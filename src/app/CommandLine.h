@@ -31,6 +31,7 @@ struct CommandLineOptions {
   std::string ads = "normal";           // desktop adverts: normal, never-ready or fail
   std::optional<std::string> contentServer;  // origin of the content server (https, or http on this machine)
   std::optional<std::string> probeUrl;  // address the network probe asks (https, or http on this machine)
+  std::optional<std::string> channel;  // store channel the game was published through (--channel)
   bool help = false;
   bool version = false;
 };
@@ -40,6 +41,12 @@ struct CommandLineResult {
   CommandLineOptions options;
   std::string error;
 };
+
+// A store channel name: 1 to 32 of a-z, 0-9, '-' and '_' ("desktop", "oppo", "vivo", ...).
+bool IsChannelName(const std::string& name);
+// The channel of this run: --channel, else $SEEKWELL_CHANNEL when it is a channel name (another
+// value is logged and ignored), else "desktop".
+std::string ResolveChannel(const std::optional<std::string>& fromCommandLine, const char* fromEnvironment);
 
 // args excludes the program name. exeDir gives the default data folder.
 CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const std::string& exeDir);

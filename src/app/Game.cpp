@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
@@ -119,7 +120,9 @@ int RunGame(int argc, char** argv, const DemoBuilders& demos) {
   platform::Services services(std::move(cfg), std::move(clock));
   // Adverts on the desktop are our own card; --ads makes them never ready or always fail.
   korvix::PurchaseItemsConfig::RegisterLoader();  // the store loads the shop's catalogue
-  korvix::shell::InstallDesktopAdverts(korvix::shell::ParseDesktopAdsMode(opt.ads).value_or(korvix::shell::DesktopAdsMode::Normal));
+  // The store channel decides the options' more-games button and contact note.
+  korvix::shell::InstallDesktopAdverts(korvix::shell::ParseDesktopAdsMode(opt.ads).value_or(korvix::shell::DesktopAdsMode::Normal),
+                                       ResolveChannel(opt.channel, std::getenv("SEEKWELL_CHANNEL")));
   platform::Log::Info(fmt::format("[Seekwell] {}  data: {}  save: {}  seed: {}  now: {}", platform::GameVersion(),
                                   opt.dataDir, saveDir, services.Seed(),
                                   platform::FormatIso8601(services.clock().Now())));

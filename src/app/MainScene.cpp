@@ -18,8 +18,10 @@
 #include "screens/BackCurtainAnimation.h"
 #include "screens/ConnectionBanner.h"
 #include "screens/FinishScreen.h"
+#include "screens/HelpScreen.h"
 #include "screens/LifeLoseScreen.h"
 #include "screens/LoadingScreens.h"
+#include "screens/OptionsScreen.h"
 #include "screens/RescueScreens.h"
 #include "screens/ScreenFrame.h"
 #include "screens/StartPauseScreen.h"
@@ -288,6 +290,9 @@ MainSceneInfo BuildMainScene(platform::App& app) {
   info.preloader = ui::BuildPreloaderScreen(*art, frame.screens);
   info.finish = ui::BuildFinishScreen(*art, frame.screens);
   ui::BuildRescueScreens(*art, frame);
+  // The options and help popups open over the start and pause screens.
+  frame.manager->optionsScreenUI = MakeHandle(static_cast<ui::BaseScreen*>(ui::BuildOptionsScreen(*art, frame.screens)));
+  frame.manager->helpScreenUI = MakeHandle(static_cast<ui::BaseScreen*>(ui::BuildHelpScreen(*art, frame.screens)));
   ui::BuildGamePrestartScreen(*art, frame.screens);
   // The network probe and its banner (the advert buttons lock while the network is missing).
   info.internet = ui::BuildConnectionBanner(*art, frame);

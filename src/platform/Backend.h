@@ -26,6 +26,9 @@ class Backend {
   virtual int PollFocusChange() { return 0; }
   // Writes the last presented frame as PNG. False when it cannot.
   virtual bool SaveScreenshot(const std::string& path) { return false; }
+  // Opens an address (https:// or file://) in the user's browser. False when nothing could be
+  // opened; the backend logs why.
+  virtual bool OpenURL(const std::string& url) { return false; }
 };
 
 }  // namespace platform

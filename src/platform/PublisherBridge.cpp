@@ -1,5 +1,7 @@
 #include "platform/PublisherBridge.h"
 
+#include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -120,9 +122,53 @@ void DesktopPublisherBridge::ReportEvent(const std::string& name, const StatAttr
   Append(Dump(j));
 }
 
-void DesktopPublisherBridge::OpenPrivacyPolicy() { Log::Info("[Publisher] open the privacy policy page"); }
-void DesktopPublisherBridge::OpenUserAgreement() { Log::Info("[Publisher] open the user agreement page"); }
-void DesktopPublisherBridge::OpenMoreGames() { Log::Info("[Publisher] open the more-games page"); }
+std::string FileUrl(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path full = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+  if (ec) full = path;
+  // Every byte outside the unreserved set (and the folder separators) is percent-encoded, so
+  // a data folder with spaces or Chinese letters in its name still makes a valid address.
+  std::string url = "file://";
+  for (unsigned char ch : full.generic_string()) {
+    if (std::isalnum(ch) || ch == '/' || ch == '-' || ch == '_' || ch == '.' || ch == '~') url += static_cast<char>(ch);
+    else url += fmt::format("%{:02X}", ch);
+  }
+  return url;
+}
+
+std::string DesktopPublisherBridge::PageUrl(const std::string& page) {
+  auto* services = Services::Get();
+  if (!services) return "";
+  const auto found = services->resources().Locate(std::string(kPagesFolder) + "/" + page);
+  return found ? FileUrl(*found) : std::string();
+}
+
+bool DesktopPublisherBridge::OpenPage(const std::string& page) {
+  const std::string url = PageUrl(page);
+  if (url.empty()) {
+    Log::Error(fmt::format("[Publisher] the page {}/{} is not in the data folder: nothing to open", kPagesFolder, page));
+    return false;
+  }
+  auto* app = App::Get();
+  if (!app) {
+    Log::Warn("[Publisher] no application to open " + url);
+    return false;
+  }
+  return app->backend().OpenURL(url);
+}
+
+void DesktopPublisherBridge::OpenPrivacyPolicy() {
+  Log::Info("[Publisher] open the privacy policy page");
+  OpenPage(kPrivacyPage);
+}
+void DesktopPublisherBridge::OpenUserAgreement() {
+  Log::Info("[Publisher] open the user agreement page");
+  OpenPage(kAgreementPage);
+}
+void DesktopPublisherBridge::OpenMoreGames() {
+  Log::Info("[Publisher] open the more-games page");
+  OpenPage(kMoreGamesPage);
+}
 void DesktopPublisherBridge::OpenExitDialog() { Log::Info("[Publisher] no exit dialog of its own on the desktop"); }
 
 void DesktopPublisherBridge::ExitApplication() {

@@ -63,13 +63,22 @@ class PublisherBridge {
   static void Reset() { Install(nullptr); }
 };
 
+// "file://" and the absolute form of `path`, percent-encoded.
+std::string FileUrl(const std::string& path);
+
 // The desktop's bridge: there is no publisher beside the game, so adverts are never ready
-// (an advert asked for reports "not completed"), pages and dialogs are logged actions, and
+// (an advert asked for reports "not completed"), the privacy policy, user agreement and
+// more-games pages are our own pages in the data folder ("pages/"), opened in the user's
+// browser through the backend, the exit dialog is a logged action, and
 // each statistics report is logged and appended as one JSON line to "statistics.jsonl" in the
 // persistent data folder.
 class DesktopPublisherBridge : public PublisherBridge {
  public:
   static constexpr const char* kStatisticsFile = "statistics.jsonl";
+  static constexpr const char* kPagesFolder = "pages";
+  static constexpr const char* kPrivacyPage = "privacy.html";
+  static constexpr const char* kAgreementPage = "user_agreement.html";
+  static constexpr const char* kMoreGamesPage = "more_games.html";
   // statsDir "" = the persistent data folder of the current Services at each report (none:
   // reports are only logged).
   explicit DesktopPublisherBridge(std::string statsDir = "", std::string channel = "desktop");
@@ -96,6 +105,10 @@ class DesktopPublisherBridge : public PublisherBridge {
 
   // Where the statistics lines go now ("" = nowhere).
   std::string StatisticsPath() const;
+  // The file:// address of one of our pages in the current data folder, "" when it is missing.
+  static std::string PageUrl(const std::string& page);
+  // Opens the page in the browser; false (logged) when it is missing or nothing could open it.
+  static bool OpenPage(const std::string& page);
 
  private:
   void Append(const std::string& jsonLine);

@@ -189,9 +189,10 @@ void DesktopAdsBridge::CloseAd(const std::string& adName) {
   mInner->CloseAd(adName);
 }
 
-void InstallDesktopAdverts(DesktopAdsMode mode) {
-  Log::Info(std::string("[DesktopAdverts] adverts: ") + ToString(mode));
-  PublisherBridge::Install(std::make_unique<DesktopAdsBridge>(mode));
+void InstallDesktopAdverts(DesktopAdsMode mode, const std::string& channel) {
+  Log::Info(std::string("[DesktopAdverts] adverts: ") + ToString(mode) + ", store channel: " + channel);
+  PublisherBridge::Install(
+      std::make_unique<DesktopAdsBridge>(mode, std::make_unique<platform::DesktopPublisherBridge>("", channel)));
 }
 
 }  // namespace korvix::shell

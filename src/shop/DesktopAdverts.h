@@ -104,7 +104,8 @@ class DesktopAdsBridge : public platform::PublisherBridge {
   double mCardSeconds;
 };
 
-// Makes the desktop advert bridge (around a fresh desktop bridge) the one in use.
-void InstallDesktopAdverts(DesktopAdsMode mode);
+// Makes the desktop advert bridge (around a fresh desktop bridge of that store channel) the one
+// in use.
+void InstallDesktopAdverts(DesktopAdsMode mode, const std::string& channel = "desktop");
 
 }  // namespace korvix::shell

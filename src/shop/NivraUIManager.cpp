@@ -17,6 +17,7 @@
 namespace Nivra {
 
 using namespace platform;
+using korvix::GlobalGameData;
 using korvix::shell::Box;
 using korvix::shell::Label;
 using korvix::shell::LabelButton;
@@ -89,6 +90,19 @@ int SettingsPanel::StoredMusic() {
   return v == 0 ? 0 : 1;  // anything but 0 counts as on
 }
 
+// The shell's one sound switch and the game's two (effects, music) are one setting seen twice:
+// the game's switches are what the sound manager plays by, and MUSICOPEN holds whether any of
+// them is on. So the shell never mutes the mixer itself - it sets the game's switches - and
+// every change of them, from wherever it comes, writes MUSICOPEN again.
+void SettingsPanel::SyncStoredMusic() {
+  auto* prefs = CurrentPrefs();
+  if (!prefs) return;
+  const int audible = (GlobalGameData::SoundsEnabled() || GlobalGameData::MusicEnabled()) ? 1 : 0;
+  if (prefs->HasKey(MUSICOPEN) && prefs->GetInt(MUSICOPEN, 1) == audible) return;
+  prefs->SetInt(MUSICOPEN, audible);
+  prefs->Save();
+}
+
 void SettingsPanel::Wire() {
   Handle<SettingsPanel> self = MakeHandle(this);
   if (CloseBut) CloseBut->onClick.Add(this, [self] {
@@ -129,9 +143,15 @@ void SettingsPanel::Show() {
 
 void SettingsPanel::SetAudio(int value) {
   const bool on = value != 0;
-  if (auto* app = App::Get()) {
-    app->audio().SetSoundMuted(!on);
-    app->audio().SetMusicMuted(!on);
+  if (!on) {
+    // Silence: both of the game's switches off (each saves and is heard at once).
+    if (GlobalGameData::SoundsEnabled()) GlobalGameData::SetSoundsEnabled(false);
+    if (GlobalGameData::MusicEnabled()) GlobalGameData::SetMusicEnabled(false);
+  } else if (!GlobalGameData::SoundsEnabled() && !GlobalGameData::MusicEnabled()) {
+    // Sound on from silence: both on. With one of them on already the player's finer choice
+    // in the options stays as it is.
+    GlobalGameData::SetSoundsEnabled(true);
+    GlobalGameData::SetMusicEnabled(true);
   }
   if (Open) Open->SetActive(on);
 }
@@ -204,6 +224,9 @@ void MainUIPanel::RemapReferences(const CloneMap& m) { RemapAll(m, SetBut, Updat
 void UIManager::Awake() {
   if (!s_inst) s_inst = MakeHandle(this);
   RegisterPanels();
+  // MUSICOPEN follows the game's sound switches from the start and on every change.
+  SettingsPanel::SyncStoredMusic();
+  GlobalGameData::OnSettingsChangedEvent.Add(this, [] { SettingsPanel::SyncStoredMusic(); });
 }
 
 void UIManager::RegisterPanels() {
@@ -218,6 +241,7 @@ void UIManager::RegisterPanels() {
 }
 
 void UIManager::OnDestroy() {
+  GlobalGameData::OnSettingsChangedEvent.Remove(this);
   if (s_inst.Raw() == this) s_inst.Reset();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The publisher shell's panels and its place between the game and the publisher's bridge:
 // the exit confirmation on the back key, the settings panel (sound, privacy policy, user
-// agreement, more games), the main panel, the native advert slot that follows the shell's
+// agreement, more games; its sound switch is the game's two switches seen as one), the main panel, the native advert slot that follows the shell's
 // panels and the cross-promotion slot that shows only on the start screen.
 //
 // The shell sits below the game's screens, so what it needs to know about them (is a guide
@@ -55,12 +55,17 @@ class SettingsPanel : public platform::ComponentT<SettingsPanel, UIBase> {
   void Wire();
   void Start() override { Wire(); }
   void Show() override;
-  // Mutes (0) or unmutes (1) every sound and shows the mark for the state.
+  // Silences (0) or sounds (1) the game through its own effects and music switches, and shows
+  // the mark for the state. 1 turns both on only when both are off.
   void SetAudio(int value);
   // Applies and stores the sound state.
   void SetMusic(int value);
   // The stored sound state (1 when nothing is stored).
   static int StoredMusic();
+  // Writes MUSICOPEN from the game's switches: 1 while effects or music are on. The shell
+  // calls it when it wakes and on every change of the settings, so the key never tells of a
+  // sound that the player does not hear.
+  static void SyncStoredMusic();
   void RemapReferences(const platform::CloneMap& m) override;
 
  private:

@@ -15,6 +15,7 @@
 namespace {
 
 using seekwell::ParseCommandLine;
+using seekwell::ResolveChannel;
 
 TEST(CommandLine, DefaultsWithoutArguments) {
   auto r = ParseCommandLine({}, "/opt/seekwell");
@@ -59,6 +60,25 @@ TEST(CommandLine, EveryOptionIsStored) {
   EXPECT_TRUE(ParseCommandLine({"--demo", "--demo"}, "").ok);
 }
 
+// The store channel comes from --channel, else from SEEKWELL_CHANNEL when that is a channel
+// name, else it is the desktop's.
+TEST(CommandLine, TheStoreChannelComesFromTheOptionThenTheEnvironment) {
+  EXPECT_EQ(ParseCommandLine({"--channel", "oppo"}, "").options.channel, "oppo");
+  EXPECT_EQ(ParseCommandLine({"--channel=vivo"}, "").options.channel, "vivo");
+  EXPECT_FALSE(ParseCommandLine({}, "").options.channel.has_value());
+  struct Case {
+    std::optional<std::string> option;
+    const char* env;
+    const char* channel;
+  };
+  const Case cases[] = {
+      {"oppo", "vivo", "oppo"},       {std::nullopt, "vivo", "vivo"},   {std::nullopt, nullptr, "desktop"},
+      {std::nullopt, "", "desktop"},  {std::nullopt, "OPPO; rm", "desktop"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ResolveChannel(c.option, c.env), c.channel) << c.option.value_or("-") << " / " << (c.env ? c.env : "null");
+}
+
 TEST(CommandLine, UnknownAndMalformedArgumentsAreErrors) {
   struct Case {
     std::vector<std::string> args;
@@ -96,6 +116,9 @@ TEST(CommandLine, UnknownAndMalformedArgumentsAreErrors) {
        "--demo-rescue and --demo-scene are different modes; give one of them"},
       {{"--demo-ui", "--demo-rescue", "bomb", "--demo"}, "--demo-ui and --demo-rescue are different modes; give one of them"},
       {{"--version=2"}, "option --version takes no value"},
+      {{"--channel"}, "option --channel needs a name of a-z, 0-9, - and _ (e.g. oppo), got ''"},
+      {{"--channel", "Oppo"}, "option --channel needs a name of a-z, 0-9, - and _ (e.g. oppo), got 'Oppo'"},
+      {{"--channel", "../x"}, "option --channel needs a name of a-z, 0-9, - and _ (e.g. oppo), got '../x'"},
   };
   for (const auto& c : cases) {
     auto r = ParseCommandLine(c.args, "/x");

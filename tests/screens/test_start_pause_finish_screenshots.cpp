@@ -1,7 +1,7 @@
-// What a player sees of the start, pause, finish and loading screens, in an offscreen window
-// (software renderer, fixed seed and clock) at 4:3 and at 19.5:9: every text fits its box,
-// the menu window stays clear of the title and the corner panels, and the finish screen's rows
-// and buttons sit inside its window. The pictures are written to the test temp folder.
+// What a player sees of the start, pause, finish and loading screens and of the options and
+// help popups, in an offscreen window (software renderer, fixed seed and clock) at 4:3 and at
+// 19.5:9: every text fits its box, the menu window stays clear of the title and the corner
+// panels, and the finish screen's and popups' rows and buttons sit inside their window. The pictures are written to the test temp folder.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -95,6 +95,44 @@ TEST_P(MenuScreenshots, StartPauseFinishAndLoadingAsAPlayerSeesThem) {
   ExpectClearOfPanels(title, "the game title");
   ExpectClearOfPanels(window, "the menu window");
   Shot(g, "start_" + size);
+
+  // The options and help popups over the start screen: their texts fit, every button and line
+  // lies inside the window, the window inside the screen and clear of the corner panels.
+  struct Popup {
+    platform::Button* button;
+    korvix::ui::BaseScreen* screen;
+    const char* name;
+  };
+  for (const Popup p : {Popup{g.info.startPause->optionsBtn.Get(), korvix::ui::UIManager::GetOptionsScreen(), "options"},
+                        Popup{g.info.startPause->helpBtn.Get(), korvix::ui::UIManager::GetHelpScreen(), "help"}}) {
+    SCOPED_TRACE(p.name);
+    ASSERT_NE(p.screen, nullptr);
+    g.TapButton(p.button);
+    ASSERT_TRUE(g.Until([&] { return p.screen->IsShown() && !p.screen->IsTransitioning(); }));
+    g.Frames(3);
+    ExpectTextsFit(p.screen->gameObject(), w, h);
+    const Rect pw = p.screen->windowRt->ScreenRect();
+    EXPECT_GE(pw.x, 0);
+    EXPECT_LE(pw.xMax(), w);
+    EXPECT_GE(pw.y, 0);
+    EXPECT_LE(pw.yMax(), h);
+    ExpectClearOfPanels(pw, p.name);
+    const platform::GameObject* body = Deep(p.screen->gameObject(), "Body");
+    for (const auto& part : body->Children()) {
+      if (!part->ActiveInHierarchy()) continue;
+      const Rect r = ScreenRectOf(part.get());
+      EXPECT_TRUE(r.x >= pw.x && r.xMax() <= pw.xMax() && r.y >= pw.y && r.yMax() <= pw.yMax()) << part->Name();
+      for (const auto& other : body->Children())
+        if (other.get() < part.get() && other->ActiveInHierarchy()) {
+          EXPECT_FALSE(Overlap(r, ScreenRectOf(other.get()))) << part->Name() << " over " << other->Name();
+        }
+    }
+    Shot(g, std::string(p.name) + "_" + size);
+    g.app->input().PushKey(platform::Key::Back);
+    ASSERT_TRUE(g.Until([&] { return !p.screen->IsShown() && g.StartScreenLive(); }))
+        << "shown " << p.screen->IsShown() << " live " << g.StartScreenLive() << " start showing "
+        << korvix::ui::StartPauseScreen::IsShowing();
+  }
 
   // Pause screen over the level.
   g.TapButton(g.info.startPause->startContinueBtn.Get());

@@ -140,32 +140,56 @@ TEST(PublisherShell, LeavingThroughTheExitPanelSavesWithoutAFocusLoss) {
   EXPECT_TRUE(s.run.app->app->QuitRequested());
 }
 
+// The shell's one sound switch is the game's two switches (effects, music) seen as one: it
+// sets them (saved, and heard through the sound manager), and MUSICOPEN always tells whether
+// either is on, whichever way it was changed.
 TEST(PublisherShell, SettingsSoundToggle) {
   Shell s;
   SettingsPanel* p = s.settings();
   ASSERT_NE(p, nullptr);
+  // A fresh game is silent: the shell's key says so from the start instead of its default 1.
+  EXPECT_EQ(s.run.OnDiskInt(SettingsPanel::MUSICOPEN), 0);
   s.ui->Show<SettingsPanel>();
   EXPECT_TRUE(p->IsShown());
-  EXPECT_TRUE(p->Open->ActiveSelf());  // nothing stored: sound on
-  auto& audio = s.run.app->app->audio();
-  EXPECT_FALSE(audio.SoundMuted());
-  p->MusicBut->Press();
-  EXPECT_EQ(s.run.OnDiskInt(SettingsPanel::MUSICOPEN), 0);
   EXPECT_FALSE(p->Open->ActiveSelf());
-  EXPECT_TRUE(audio.SoundMuted() && audio.MusicMuted());
+  auto& audio = s.run.app->app->audio();
   p->MusicBut->Press();
   EXPECT_EQ(s.run.OnDiskInt(SettingsPanel::MUSICOPEN), 1);
   EXPECT_TRUE(p->Open->ActiveSelf());
+  EXPECT_TRUE(GlobalGameData::SoundsEnabled() && GlobalGameData::MusicEnabled());
+  EXPECT_EQ(s.run.OnDiskInt(GameSettings::SOUNDS_ON), 1);
+  EXPECT_EQ(s.run.OnDiskInt(GameSettings::MUSIC_ON), 1);
+  p->MusicBut->Press();
+  EXPECT_EQ(s.run.OnDiskInt(SettingsPanel::MUSICOPEN), 0);
+  EXPECT_FALSE(p->Open->ActiveSelf());
+  EXPECT_FALSE(GlobalGameData::SoundsEnabled() || GlobalGameData::MusicEnabled());
+  // The shell leaves the mixer's own mutes to the sound manager.
   EXPECT_FALSE(audio.SoundMuted() || audio.MusicMuted());
-  // Showing the panel applies the stored state; a junk value counts as on.
+
+  // The game's switches changed elsewhere (the options screen): the key follows at once.
+  struct Case {
+    bool sounds, music;
+    int musicOpen;
+  };
+  for (const Case c : {Case{true, false, 1}, Case{false, true, 1}, Case{false, false, 0}, Case{true, true, 1}}) {
+    GlobalGameData::SetSoundsEnabled(c.sounds);
+    GlobalGameData::SetMusicEnabled(c.music);
+    EXPECT_EQ(s.run.OnDiskInt(SettingsPanel::MUSICOPEN), c.musicOpen) << c.sounds << c.music;
+  }
+
+  // Showing the panel applies the stored state: off silences both; on (a junk value counts as
+  // on) keeps a finer choice made in the options, and sounds both only from silence.
   p->CloseBut->Press();
   EXPECT_FALSE(p->IsShown());
   s.run.prefs().SetInt(SettingsPanel::MUSICOPEN, 0);
   s.ui->Show<SettingsPanel>();
-  EXPECT_TRUE(audio.SoundMuted());
+  EXPECT_FALSE(GlobalGameData::SoundsEnabled() || GlobalGameData::MusicEnabled());
+  GlobalGameData::SetSoundsEnabled(true);
   s.run.prefs().SetInt(SettingsPanel::MUSICOPEN, 7);
   s.ui->Show<SettingsPanel>();
-  EXPECT_FALSE(audio.SoundMuted());
+  EXPECT_TRUE(GlobalGameData::SoundsEnabled());
+  EXPECT_FALSE(GlobalGameData::MusicEnabled());
+  EXPECT_TRUE(p->Open->ActiveSelf());
 }
 
 TEST(PublisherShell, SettingsPagesAndChannels) {

@@ -130,8 +130,10 @@ TEST(ShellScreens, EscapeOpensTheExitPanelAndContinueClosesIt) {
   ui->Show<Nivra::SettingsPanel>();
   w.Frames(2);
   w.Keep("settings_panel.png");
+  // The sound button flips the stored state (a fresh game is silent, so a click sounds it).
+  const int before = Nivra::SettingsPanel::StoredMusic();
   w.Click(ui->Get<Nivra::SettingsPanel>()->MusicBut.Get());
-  EXPECT_EQ(Nivra::SettingsPanel::StoredMusic(), 0);
+  EXPECT_EQ(Nivra::SettingsPanel::StoredMusic(), 1 - before);
 }
 
 }  // namespace

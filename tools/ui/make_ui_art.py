@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Draws the game's UI art: nine-slice panels, buttons in several colours, icons, the curtain,
-progress bars and the busy indicator's cell.
+progress bars, the busy indicator's cell, the options' switches and the help page's pictures.
 
 Everything is drawn here from shapes (signed distance fields rendered with numpy, four times
 supersampled for smooth edges), nothing is read from elsewhere. The output folder receives one
@@ -462,6 +462,213 @@ def backdrop():
     return c, (0, 0, 0, 0)
 
 
+# ----------------------------------------------------------------------------------------------
+# The options screen's switches and icons.
+def toggle(on):
+    """A switch as a pill with its knob: green with the knob right when on, grey with the knob
+    left when off (the caption takes the free half)."""
+    w, h = 168, 84
+    c = Canvas(w, h)
+    top, mid, dark = BUTTON_COLOURS["green" if on else "grey"]
+    base = rrect(c, 3, 7, w - 3, h - 3, 37)
+    shadow(c, base, 2, 3, 0.35)
+    c.paint(fill(base), hexc(dark))
+    face = rrect(c, 3, 3, w - 3, h - 8, 36)
+    c.paint(fill(face), vgrad(c, hexc(mid), hexc(top), 3, h - 8))       # a groove: dark above
+    c.paint(np.clip(1.0 - np.abs(face + 1.5) / 1.2, 0, 1) * 0.4, (1, 1, 1, 1))
+    kx = w - 40 if on else 40
+    knob = circle(c, kx, 38, 31)
+    shadow(c, knob, 3, 4, 0.4)
+    c.paint(fill(knob), vgrad(c, hexc("ffffff"), hexc("dcdce4"), 8, 70))
+    c.paint(np.clip(1.0 - np.abs(knob + 1) / 1.2, 0, 1) * 0.5, hexc(dark))
+    c.paint(fill(circle(c, kx - 9, 27, 9)) * 0.7, (1, 1, 1, 1))
+    return c
+
+
+def icon_sound():
+    s = 128
+    c = Canvas(s, s)
+    body = polygon(c, [(18, 48), (42, 48), (72, 20), (72, 108), (42, 80), (18, 80)])
+    shadow(c, body - 2, 3, 4, 0.3)
+    c.paint(fill(body - 2), vgrad(c, hexc("7ad0ff"), hexc("2f7fe0"), 20, 108))
+    c.paint(np.clip(1.0 - np.abs(body - 2) / 1.6, 0, 1), hexc("1b4a96"))
+    for r, w_ in ((22, 5), (40, 5)):
+        ring = np.abs(circle(c, 72, 64, r)) - w_
+        arc = (c.x > 78) & (np.abs(c.y - 64) < (c.x - 72) * 1.25)
+        c.paint(fill(ring) * arc, hexc("2f7fe0"))
+    return c
+
+
+def icon_music():
+    s = 128
+    c = Canvas(s, s)
+    heads = np.minimum(circle(c, 38, 96, 16), circle(c, 94, 84, 16))
+    stems = np.minimum(segment(c, 52, 94, 52, 28, 5), segment(c, 108, 82, 108, 18, 5))
+    beam = polygon(c, [(47, 22), (113, 10), (113, 30), (47, 42)])
+    note = np.minimum(np.minimum(heads, stems), beam)
+    shadow(c, note, 3, 4, 0.3)
+    c.paint(fill(note), vgrad(c, hexc("c996ff"), hexc("6a33c0"), 10, 112))
+    c.paint(fill(circle(c, 33, 91, 5)) * 0.6, (1, 1, 1, 1))
+    c.paint(fill(circle(c, 89, 79, 5)) * 0.6, (1, 1, 1, 1))
+    return c
+
+
+def icon_vibro():
+    s = 128
+    c = Canvas(s, s)
+    phone = rrect(c, 42, 14, 86, 114, 10)
+    shadow(c, phone, 3, 4, 0.3)
+    c.paint(fill(phone), vgrad(c, hexc("5b5f6e"), hexc("23252e"), 14, 114))
+    c.paint(fill(rrect(c, 48, 26, 80, 96, 4)), vgrad(c, hexc("bfe6ff"), hexc("6cb0e8"), 26, 96))
+    c.paint(fill(circle(c, 64, 105, 4)), hexc("9a9aa6"))
+    # Shaking marks on both sides.
+    for sx in (-1, 1):
+        for i, x in enumerate((30, 18)):
+            xx = 64 + sx * (64 - x)
+            c.paint(fill(segment(c, xx, 44 + i * 4, xx, 84 - i * 4, 3.5)), hexc("f08a1c"))
+    return c
+
+
+# ----------------------------------------------------------------------------------------------
+# The help page's pictures (160 x 160): the gestures, a silhouette cell, a bomb cell, the hint.
+SKIN_TOP, SKIN_BOTTOM, SKIN_LINE = hexc("ffe3c8"), hexc("f0b48a"), hexc("a8643a")
+
+
+def hand(c, x, y, angle=0.0, scale=1.0):
+    """A pointing hand whose fingertip is at (x, y); angle in radians turns it about the tip
+    (0 = pointing straight up). Returns its distance field."""
+    ca, sa = math.cos(angle), math.sin(angle)
+
+    def at(px, py):  # hand coordinates (tip at 0, 0, y down the finger) to canvas
+        px, py = px * scale, py * scale
+        return x + px * ca - py * sa, y + px * sa + py * ca
+
+    finger = segment(c, *at(0, 10), *at(0, 50), 13 * scale)
+    palm_pts = [at(-14, 40), at(40, 40), at(44, 92), at(-12, 96)]
+    palm = polygon(c, palm_pts) - 10 * scale
+    thumb = segment(c, *at(-12, 70), *at(-30, 50), 10 * scale)
+    knuckles = np.minimum(segment(c, *at(16, 44), *at(16, 60), 11 * scale), segment(c, *at(30, 48), *at(30, 62), 10 * scale))
+    return np.minimum(np.minimum(finger, palm), np.minimum(thumb, knuckles))
+
+
+def paint_hand(c, sdf):
+    shadow(c, sdf, 3, 4, 0.3)
+    c.paint(fill(sdf), vgrad(c, SKIN_TOP, SKIN_BOTTOM, 10, 150))
+    c.paint(np.clip(1.0 - np.abs(sdf + 1) / 1.5, 0, 1), SKIN_LINE)
+
+
+def arrow(c, ax, ay, bx, by, width, head):
+    """Distance field of an arrow from a to b with its head at b."""
+    dx, dy = bx - ax, by - ay
+    n = math.hypot(dx, dy)
+    ux, uy = dx / n, dy / n
+    shaft = segment(c, ax, ay, bx - ux * head * 0.8, by - uy * head * 0.8, width)
+    tip = polygon(c, [(bx, by), (bx - ux * head - uy * head * 0.7, by - uy * head + ux * head * 0.7),
+                      (bx - ux * head + uy * head * 0.7, by - uy * head - ux * head * 0.7)])
+    return np.minimum(shaft, tip)
+
+
+def paint_arrow(c, sdf):
+    shadow(c, sdf, 2, 3, 0.3)
+    c.paint(fill(sdf), vgrad(c, hexc("ffd54a"), hexc("f08a1c")))
+    c.paint(np.clip(1.0 - np.abs(sdf + 0.8) / 1.3, 0, 1), hexc("a8520c"))
+
+
+def help_tap():
+    c = Canvas(160, 160)
+    for r, a in ((18, 0.9), (30, 0.55), (42, 0.3)):
+        c.paint(fill(np.abs(circle(c, 66, 50, r)) - 3), hexc("2f7fe0", a))
+    paint_hand(c, hand(c, 66, 50, -0.25, 0.92))
+    return c
+
+
+def help_drag():
+    c = Canvas(160, 160)
+    paint_arrow(c, np.minimum(arrow(c, 64, 26, 18, 26, 6, 20), arrow(c, 96, 26, 142, 26, 6, 20)))
+    paint_hand(c, hand(c, 80, 52, 0.0, 0.95))
+    return c
+
+
+def help_pinch():
+    c = Canvas(160, 160)
+    paint_arrow(c, np.minimum(arrow(c, 46, 48, 16, 14, 6, 18), arrow(c, 116, 52, 146, 18, 6, 18)))
+    # One hand from below, its thumb and index finger spreading apart.
+    palm = rrect(c, 54, 112, 112, 170, 24)
+    index = segment(c, 68, 120, 40, 66, 12)
+    thumb = segment(c, 100, 124, 122, 72, 12)
+    paint_hand(c, np.minimum(np.minimum(palm, index), thumb))
+    return c
+
+
+def cell(c):
+    """A slot of the items panel: a cream recess with a dark rim."""
+    o = rrect(c, 8, 8, 152, 152, 22)
+    shadow(c, o, 3, 4, 0.35)
+    c.paint(fill(o), vgrad(c, hexc("c9a46a"), hexc("8a6a3c")))
+    i = rrect(c, 16, 16, 144, 144, 16)
+    c.paint(fill(i), vgrad(c, hexc("e9dcc0"), hexc("fff6e2"), 16, 144))
+    c.paint(np.clip(1 - (i + 8) / 8, 0, 1) * (i < 0) * 0.18, (0, 0, 0, 1))
+
+
+def teapot(c, ox, oy, k=1.0):
+    body = circle(c, ox, oy + 8 * k, 34 * k)
+    base = rrect(c, ox - 26 * k, oy + 26 * k, ox + 26 * k, oy + 44 * k, 6 * k)
+    lid = rrect(c, ox - 18 * k, oy - 32 * k, ox + 18 * k, oy - 20 * k, 5 * k)
+    knob = circle(c, ox, oy - 36 * k, 7 * k)
+    spout = segment(c, ox + 26 * k, oy + 14 * k, ox + 52 * k, oy - 12 * k, 7 * k)
+    handle = np.abs(circle(c, ox - 38 * k, oy + 6 * k, 16 * k)) - 5 * k
+    return np.minimum.reduce([body, base, lid, knob, spout, handle])
+
+
+def help_silhouette():
+    c = Canvas(160, 160)
+    cell(c)
+    t = teapot(c, 78, 82, 0.95)
+    c.paint(fill(t), hexc("2a2233"))
+    c.paint(np.clip(1.0 - np.abs(t + 0.8) / 1.4, 0, 1) * 0.6, hexc("000000"))
+    return c
+
+
+def help_bomb():
+    c = Canvas(160, 160)
+    cell(c)
+    t = teapot(c, 74, 86, 0.8)
+    c.paint(fill(t), vgrad(c, hexc("7fd0ff"), hexc("2f7fe0"), 50, 130))
+    c.paint(np.clip(1.0 - np.abs(t + 0.8) / 1.4, 0, 1), hexc("1b4a96"))
+    c.paint(fill(circle(c, 64, 80, 7)) * 0.7, (1, 1, 1, 1))
+    # The countdown: a red ring around the cell that has run two thirds of its way.
+    ring = np.abs(rrect(c, 8, 8, 152, 152, 22)) - 4
+    ang = (np.arctan2(c.x - 80, -(c.y - 80)) + 2 * math.pi) % (2 * math.pi)
+    c.paint(fill(ring) * (ang < 2 * math.pi * 0.66), hexc("e0392f"))
+    # The bomb in the top right corner.
+    b = circle(c, 124, 40, 22)
+    shadow(c, b, 2, 3, 0.35)
+    c.paint(fill(b), vgrad(c, hexc("5b5f6e"), hexc("191b22"), 18, 62))
+    c.paint(fill(circle(c, 116, 32, 6)) * 0.45, (1, 1, 1, 1))
+    c.paint(fill(segment(c, 134, 22, 144, 12, 2.5)), hexc("c9a06a"))
+    c.paint(fill(polygon(c, star_points(146, 10, 9, 3.5, 6))), hexc("ffd23f"))
+    return c
+
+
+def help_hint():
+    c = Canvas(160, 160)
+    top, mid, dark = BUTTON_COLOURS["blue"]
+    base = circle(c, 80, 84, 66)
+    shadow(c, base, 3, 4, 0.35)
+    c.paint(fill(base), hexc(dark))
+    face = circle(c, 80, 78, 65)
+    c.paint(fill(face), vgrad(c, hexc(top), hexc(mid), 14, 144))
+    c.paint(fill(rrect(c, 44, 22, 116, 50, 14)), vgrad(c, (1, 1, 1, 0.5), (1, 1, 1, 0.05), 22, 50))
+    handle = segment(c, 96, 96, 122, 122, 9)
+    lens_o = circle(c, 74, 72, 32)
+    shadow(c, np.minimum(handle, lens_o), 3, 4, 0.3)
+    c.paint(fill(handle), vgrad(c, hexc("8a5a2b"), hexc("4e2d12")))
+    c.paint(fill(lens_o), vgrad(c, hexc("ffe08a"), hexc("c58a1c")))
+    c.paint(fill(circle(c, 74, 72, 24)), vgrad(c, hexc("d8f3ff", 0.95), hexc("7cc4ec", 0.95), 48, 96))
+    c.paint(fill(segment(c, 60, 64, 70, 54, 4)) * 0.8, (1, 1, 1, 1))
+    return c
+
+
 SPRITES = {
     "panel_window": panel_window,
     "panel_dark": panel_dark,
@@ -488,6 +695,17 @@ ICONS = {
     "icon_play": icon_play,
     "icon_bomb": icon_bomb,
     "icon_plus_small": icon_life_plus,
+    "icon_sound": icon_sound,
+    "icon_music": icon_music,
+    "icon_vibro": icon_vibro,
+    "toggle_on": lambda: toggle(True),
+    "toggle_off": lambda: toggle(False),
+    "help_tap": help_tap,
+    "help_drag": help_drag,
+    "help_pinch": help_pinch,
+    "help_silhouette": help_silhouette,
+    "help_bomb": help_bomb,
+    "help_hint": help_hint,
 }
 
 

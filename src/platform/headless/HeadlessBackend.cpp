@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "platform/Log.h"
+
 namespace platform {
 namespace {
 
@@ -130,6 +132,12 @@ void HeadlessAudio::PlayMusic(SoundId id, float, bool) {
 
 std::string HeadlessAudio::PlayingMusic() const {
   return mMusic >= 0 && !mMusicMuted ? mPaths[static_cast<size_t>(mMusic)] : std::string{};
+}
+
+bool HeadlessBackend::OpenURL(const std::string& url) {
+  Log::Info("[Headless] no browser to open " + url);
+  mOpenedURLs.push_back(url);
+  return false;
 }
 
 }  // namespace platform

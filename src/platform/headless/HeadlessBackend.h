@@ -84,6 +84,9 @@ class HeadlessBackend : public Backend {
   Audio& GetAudio() override { return mAudio; }
   void Present() override {}
   int PollFocusChange() override { return std::exchange(mFocusChange, 0); }
+  // There is no browser in a headless run: the address is logged and kept for tests.
+  bool OpenURL(const std::string& url) override;
+  const std::vector<std::string>& OpenedURLs() const { return mOpenedURLs; }
 
   void SetStep(double step) { mStep = step; }
   double Step() const { return mStep; }
@@ -99,6 +102,7 @@ class HeadlessBackend : public Backend {
   HeadlessAudio mAudio;
   bool mCloseRequested = false;
   int mFocusChange = 0;
+  std::vector<std::string> mOpenedURLs;
 };
 
 }  // namespace platform

@@ -309,6 +309,15 @@ Pixels SdlBackend::ReadPixels(bool lastPresented) {
   return p;
 }
 
+bool SdlBackend::OpenURL(const std::string& url) {
+  if (SDL_OpenURL(url.c_str()) != 0) {
+    Log::Warn("[SdlBackend] cannot open " + url + " in a browser: " + SDL_GetError());
+    return false;
+  }
+  Log::Info("[SdlBackend] opened " + url + " in the browser");
+  return true;
+}
+
 bool SdlBackend::SaveScreenshot(const std::string& path) {
   Pixels p = ReadPixels(true);
   if (p.rgba.empty()) {

@@ -76,6 +76,8 @@ class SdlBackend : public Backend {
   void Present() override;
   int PollFocusChange() override;
   bool SaveScreenshot(const std::string& path) override;
+  // SDL_OpenURL: the desktop's browser (xdg-open on Linux).
+  bool OpenURL(const std::string& url) override;
 
   // What the renderer has drawn so far this frame (before Present), or the kept copy of the
   // last presented frame when `lastPresented` is set and frames are kept.

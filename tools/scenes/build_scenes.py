@@ -24,6 +24,7 @@ import numpy as np
 from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import masks  # noqa: E402
 import rooms  # noqa: E402
 import rules  # noqa: E402
 import shapes  # noqa: E402
@@ -386,7 +387,6 @@ def _tappable_image(entry, cache, units, rot, flip, pal, scene, max_units):
     """The item's sprite, hit polygon and long side, grown a little (never beyond max_units, the
     top of its size class) when the drawing comes out too thin or too small to tap comfortably at
     the default zoom; None when no size makes it fair."""
-    from PIL import ImageFilter
     # A thin drawing laid at a slant loses its solid core first: try it upright before giving up.
     tries = [(g, rot) for g in (1.0, 1.15, 1.3, 1.5)] + ([(g, 0.0) for g in (1.0, 1.3, 1.5)] if rot else [])
     for grow, rot in tries:
@@ -396,7 +396,7 @@ def _tappable_image(entry, cache, units, rot, flip, pal, scene, max_units):
         poly = sprite.trace_polygon(img)
         polymask = sprite.rasterise_polygon(poly, img.size)
         m = sprite._fill_holes(sprite.opaque_mask(img))
-        core = np.asarray(Image.fromarray(m.astype(np.uint8) * 255).filter(ImageFilter.MinFilter(CORE_PX)))
+        core = masks.shrink(m, CORE_PX // 2)
         inside = float((polymask & m).sum()) / max(1, int(polymask.sum()))
         solid = sprite.opaque_mask(img)
         recall = float((polymask & solid).sum()) / max(1, int(solid.sum()))
@@ -697,8 +697,7 @@ def _build_scene(name, out_dir, cache, layout_dir):
                     raise BuildError("%s: %r %s; a player could not read it" % (name, n, problem))
                 tappable = True
                 # a little breathing room between items of one level
-                polymask_grown = np.asarray(Image.fromarray(polymask.astype(np.uint8) * 255).filter(
-                    __import__("PIL.ImageFilter", fromlist=["MaxFilter"]).MaxFilter(5))) > 0
+                polymask_grown = masks.grow(polymask, 2)
             w_u, h_u = img.size[0] / PPU, img.size[1] / PPU
             solid_mask = sprite.opaque_mask(img)
             solid = np.nonzero(solid_mask.any(axis=1))[0]

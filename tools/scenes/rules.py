@@ -4,7 +4,9 @@ while it places things) and the validator (which measures the finished bundle ag
 All sizes are layout units (1/1024 of the picture width, y down) unless a name says px.
 """
 import numpy as np
-from PIL import Image, ImageFilter
+from PIL import Image
+
+import masks
 
 # ---------------------------------------------------------------------------------------------
 # Size classes. A recipe gives its camera distance as "scale", layout units per real centimetre
@@ -137,12 +139,7 @@ BLACK_CHROMA = 28         # ... when its channels are this close (a dark blue bo
 
 
 def fill_holes(mask):
-    from PIL import ImageDraw
-    h, w = mask.shape
-    im = Image.new("L", (w + 2, h + 2), 0)
-    im.paste(Image.fromarray(mask.astype(np.uint8) * 255), (1, 1))
-    ImageDraw.floodfill(im, (0, 0), 128)
-    return np.asarray(im)[1:-1, 1:-1] != 128
+    return masks.fill_holes(mask)
 
 
 def picture_problem(img):
@@ -176,35 +173,19 @@ MIN_THICK_INSIDE = 0.9
 def erode(mask, px):
     if px <= 0:
         return mask
-    im = Image.fromarray(mask.astype(np.uint8) * 255)
-    return np.asarray(im.filter(ImageFilter.MinFilter(2 * px + 1))) > 0
+    return masks.shrink(mask, px)
 
 
 def components(mask):
-    """8-connected components of a boolean mask as a list of index arrays (flat)."""
-    h, w = mask.shape
-    labels = np.zeros((h, w), dtype=np.int32)
-    out = []
-    ys, xs = np.nonzero(mask)
-    for y0, x0 in zip(ys.tolist(), xs.tolist()):
-        if labels[y0, x0]:
-            continue
-        lab = len(out) + 1
-        labels[y0, x0] = lab
-        stack = [(y0, x0)]
-        pts = []
-        while stack:
-            y, x = stack.pop()
-            pts.append(y * w + x)
-            for dy in (-1, 0, 1):
-                yy = y + dy
-                if 0 <= yy < h:
-                    for dx in (-1, 0, 1):
-                        xx = x + dx
-                        if 0 <= xx < w and mask[yy, xx] and not labels[yy, xx]:
-                            labels[yy, xx] = lab
-                            stack.append((yy, xx))
-        out.append(np.array(pts))
+    """8-connected components of a boolean mask as a list of index arrays (flat), in the order
+    of each component's first pixel."""
+    labels, sizes = masks.label(mask)
+    flat = labels.ravel()
+    order = np.argsort(flat, kind="stable")
+    out, at = [], sizes[0] + int((flat == 0).sum())
+    for n in sizes[1:]:
+        out.append(order[at:at + n])
+        at += n
     return out
 
 

@@ -10,6 +10,8 @@ import math
 import numpy as np
 from PIL import Image, ImageDraw, ImageFilter
 
+import masks
+
 OUTLINE_PX = 1          # outline width in picture pixels (half a layout unit): a thin, even line
 OUTLINE_ALPHA = 0.7
 INK_LUMA = 0.2          # darker than this is the artist's ink, drawn in the scene's line colour
@@ -168,55 +170,23 @@ def opaque_mask(img, threshold=128):
 
 def _components(mask):
     """Labels 8-connected components; returns (labels, sizes)."""
-    h, w = mask.shape
-    labels = np.zeros((h, w), dtype=np.int32)
-    sizes = [0]
-    ys, xs = np.nonzero(mask)
-    cur = 0
-    for y0, x0 in zip(ys.tolist(), xs.tolist()):
-        if labels[y0, x0]:
-            continue
-        cur += 1
-        labels[y0, x0] = cur
-        stack = [(y0, x0)]
-        n = 0
-        while stack:
-            y, x = stack.pop()
-            n += 1
-            for dy in (-1, 0, 1):
-                yy = y + dy
-                if yy < 0 or yy >= h:
-                    continue
-                for dx in (-1, 0, 1):
-                    xx = x + dx
-                    if 0 <= xx < w and mask[yy, xx] and not labels[yy, xx]:
-                        labels[yy, xx] = cur
-                        stack.append((yy, xx))
-        sizes.append(n)
-    return labels, sizes
+    return masks.label(mask)
 
 
 def _dilate(mask, k):
     if k <= 0:
         return mask
-    im = Image.fromarray(mask.astype(np.uint8) * 255)
-    return np.asarray(im.filter(ImageFilter.MaxFilter(2 * k + 1))) > 0
+    return masks.grow(mask, k)
 
 
 def _erode(mask, k):
     if k <= 0:
         return mask
-    im = Image.fromarray(mask.astype(np.uint8) * 255)
-    return np.asarray(im.filter(ImageFilter.MinFilter(2 * k + 1))) > 0
+    return masks.shrink(mask, k)
 
 
 def _fill_holes(mask):
-    h, w = mask.shape
-    im = Image.new("L", (w + 2, h + 2), 0)
-    im.paste(Image.fromarray(mask.astype(np.uint8) * 255), (1, 1))
-    ImageDraw.floodfill(im, (0, 0), 128)
-    a = np.asarray(im)[1:-1, 1:-1]
-    return a != 128
+    return masks.fill_holes(mask)
 
 
 def _trace(mask):
@@ -260,15 +230,15 @@ def _dp(points, eps):
     a, b = np.array(points[0], float), np.array(points[-1], float)
     ab = b - a
     L = math.hypot(*ab)
-    best, idx = -1.0, 0
-    for i in range(1, len(points) - 1):
-        p = np.array(points[i], float)
-        if L == 0:
-            d = math.hypot(*(p - a))
-        else:
-            d = abs(ab[0] * (p - a)[1] - ab[1] * (p - a)[0]) / L
-        if d > best:
-            best, idx = d, i
+    inner = np.array(points[1:-1], float) - a
+    if L == 0:
+        d = [math.hypot(*p) for p in inner]
+        idx = max(range(len(d)), key=lambda i: (d[i], -i)) + 1
+        best = d[idx - 1]
+    else:
+        d = np.abs(ab[0] * inner[:, 1] - ab[1] * inner[:, 0]) / L
+        idx = int(np.argmax(d)) + 1          # the first farthest point
+        best = float(d[idx - 1])
     if best <= eps:
         return [points[0], points[-1]]
     left = _dp(points[: idx + 1], eps)

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Small scenes that show each coherence check of the validator failing, beside one that passes.
+"""Small scenes that show each coherence check of the validator failing, beside one that passes;
+and the mask operations the builder and the validator share, against the image library's own.
 
 Run by ctest (content_validator_checks). Every case starts from the same fair little room, breaks
 one thing in it and expects the validator to name that fault, and nothing when nothing is broken.
@@ -18,6 +19,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "scenes"))
 import validate_content as vc  # noqa: E402
+import masks  # noqa: E402
 import sprite  # noqa: E402
 from bundlefile import write_bundle  # noqa: E402
 
@@ -196,6 +198,49 @@ class CoherenceChecks(unittest.TestCase):
                 got = problems(kw.get("pieces", room), kw.get("layout"), kw.get("catalogue", CATALOGUE))
                 self.assertTrue(any(expected in p for p in got), "%s: expected %r in %s" % (label, expected, got))
 
+
+
+class MaskOperations(unittest.TestCase):
+    """The run-based mask operations must give exactly what the image library's paint-bucket fill
+    and rank filters give (the builder's output is byte-for-byte reproducible), and number parts
+    in the order of their first pixel."""
+
+    def test_same_as_the_image_library(self):
+        from PIL import ImageFilter
+        rng = np.random.default_rng(7)
+        for case in range(50):
+            h, w = (int(v) for v in rng.integers(1, 40, 2))
+            m = rng.random((h, w)) < rng.uniform(0.1, 0.9)
+            k = int(rng.integers(0, 12))
+            im = Image.fromarray(m.astype(np.uint8) * 255)
+            bucket = Image.new("L", (w + 2, h + 2), 0)
+            bucket.paste(im, (1, 1))
+            ImageDraw.floodfill(bucket, (0, 0), 128)
+            with self.subTest(case=case, h=h, w=w, k=k):
+                np.testing.assert_array_equal(masks.fill_holes(m), np.asarray(bucket)[1:-1, 1:-1] != 128)
+                np.testing.assert_array_equal(masks.grow(m, k), np.asarray(im.filter(ImageFilter.MaxFilter(2 * k + 1))) > 0)
+                np.testing.assert_array_equal(masks.shrink(m, k), np.asarray(im.filter(ImageFilter.MinFilter(2 * k + 1))) > 0)
+
+    def test_parts_numbered_by_first_pixel(self):
+        m = np.array([[0, 0, 0, 1, 0],
+                      [1, 0, 0, 0, 1],     # the right pair touches at a corner: one part
+                      [1, 0, 1, 1, 0],
+                      [0, 0, 0, 0, 0],
+                      [1, 1, 0, 0, 1]], dtype=bool)
+        labels, sizes = masks.label(m)
+        self.assertEqual(sizes, [0, 4, 2, 2, 1])
+        self.assertEqual(labels[0, 3], 1)
+        self.assertEqual(labels[2, 2], 1)
+        self.assertEqual(labels[1, 0], 2)
+        self.assertEqual(labels[4, 0], 3)
+        four, four_sizes = masks.label(m, diagonal=False)
+        self.assertEqual(len(four_sizes), 7)     # without corners: 0,3 / 1,4 / 2,2-3 apart
+        ring = np.ones((5, 5), dtype=bool)
+        ring[2, 2] = False
+        self.assertTrue(masks.fill_holes(ring).all())
+        ring[2, 0] = False                       # a notch from the border is not a hole
+        ring[2, 1] = False
+        self.assertFalse(masks.fill_holes(ring)[2, 1])
 
 class SharedPassingRun(unittest.TestCase):
     def test_a_changed_input_is_checked_again(self):

@@ -37,6 +37,7 @@ from PIL import Image, ImageDraw, ImageFont
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scenes"))
 from bundlefile import BundleError, read_bundle  # noqa: E402
+import masks as mask_ops  # noqa: E402
 import rules  # noqa: E402
 
 PANEL_SLOTS = 10
@@ -295,9 +296,8 @@ def check_fairness(sc, rep, levels):
         unit = sc.w / LAYOUT_WIDTH  # world units per layout unit
         hit_area = poly_area(it["node"]["polygon"]) / (unit * unit)
         core_px = int(round(MIN_CORE_UNITS * unit * sc.ppu))
-        core = Image.fromarray(filled.astype(np.uint8) * 255).filter(
-            __import__("PIL.ImageFilter", fromlist=["MinFilter"]).MinFilter(core_px | 1))
-        if hit_area < MIN_HIT_AREA or not np.asarray(core).any():
+        core = mask_ops.shrink(filled, (core_px | 1) // 2)
+        if hit_area < MIN_HIT_AREA or not core.any():
             rep.bad(f, fld, "too small to tap at the default zoom (hit area %.0f units^2, needs %.0f and a %d-unit core)" % (
                 hit_area, MIN_HIT_AREA, MIN_CORE_UNITS))
     for pattern, _ in levels:

@@ -86,12 +86,9 @@ void OptionsScreen::subscribe(bool on) {
   }
 }
 
-void OptionsScreen::DoShow(std::function<void()> complete) {
-  Show();
-  if (complete) complete();
-}
+void OptionsScreen::DoShow(std::function<void()> complete) { Show(std::move(complete)); }
 
-void OptionsScreen::Show() {
+void OptionsScreen::Show(std::function<void()> complete) {
   if (auto* b = restorePurchasesBtn.Get()) b->gameObject()->SetActive(false);
   // The stored values go onto the switches with nothing listening, so opening changes nothing.
   subscribe(false);
@@ -106,7 +103,7 @@ void OptionsScreen::Show() {
     l.toggle->Deactivate(l.value);
   }
   subscribe(true);
-  showScreen(nullptr, kDefaultFade);
+  showScreen(std::move(complete), kDefaultFade);
 }
 
 void OptionsScreen::onSoundsToggle(bool value) {

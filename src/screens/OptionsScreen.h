@@ -6,6 +6,8 @@
 // Opening the screen only loads the switches from the store; a switch the player flips is
 // written and saved at once and heard at once (the sound manager unmutes or mutes its sources
 // before the click has finished).
+#include <functional>
+
 #include "platform/Object.h"
 #include "platform/ui/Selectable.h"
 #include "screens/BaseScreen.h"
@@ -28,8 +30,9 @@ class OptionsScreen : public platform::ComponentT<OptionsScreen, BaseScreen> {
   platform::Handle<platform::Button> GengDuoJingCai;  // more games
   platform::Handle<platform::GameObject> Email;       // contact note
 
-  // Loads the switches from the store and opens the screen.
-  void Show();
+  // Loads the switches from the store and opens the screen; `complete` (optional) runs once it
+  // stands open.
+  void Show(std::function<void()> complete = nullptr);
   void DoShow(std::function<void()> complete) override;
 
   void setScreenType() override { SetCurrentScreenType(ScreenTypes::Other); }

@@ -230,6 +230,23 @@ TEST(OptionsScreen, TheShellSoundButtonAndTheSwitchesNeverDisagree) {
   EXPECT_TRUE(g.options()->soundsToggle->IsOn && g.options()->musicToggle->IsOn);
 }
 
+// Every line of a popup's window shown (rows, buttons, notes) lies inside the window and on no
+// other: the channel's lines change the layout, and a window size class is not needed to see it.
+void ExpectLaidOutApart(const korvix::ui::BaseScreen* s) {
+  const platform::Rect win = s->windowRt->ScreenRect();
+  const platform::GameObject* body = s->gameObject()->Find("Window/Body");
+  ASSERT_NE(body, nullptr);
+  std::vector<std::pair<std::string, platform::Rect>> shown;
+  for (const auto& part : body->Children()) {
+    if (!part->ActiveInHierarchy()) continue;
+    const platform::Rect r = part->GetComponent<platform::RectTransform>()->ScreenRect();
+    EXPECT_TRUE(r.x >= win.x && r.xMax() <= win.xMax() && r.y >= win.y && r.yMax() <= win.yMax()) << part->Name();
+    for (const auto& [name, o] : shown)
+      EXPECT_FALSE(r.x < o.xMax() && o.x < r.xMax() && r.y < o.yMax() && o.y < r.yMax()) << part->Name() << " over " << name;
+    shown.emplace_back(part->Name(), r);
+  }
+}
+
 TEST(OptionsScreen, TheChannelDecidesMoreGamesAndTheContactNoteAndTheLinksOpenOurPages) {
   struct Case {
     const char* channel;
@@ -242,6 +259,7 @@ TEST(OptionsScreen, TheChannelDecidesMoreGamesAndTheContactNoteAndTheLinksOpenOu
     OptionsScreen* o = g.options();
     EXPECT_EQ(o->GengDuoJingCai->gameObject()->ActiveInHierarchy(), c.moreGames);
     EXPECT_EQ(o->Email->ActiveInHierarchy(), c.contact);
+    ExpectLaidOutApart(o);
     std::vector<platform::Button*> links = {o->policyPrivacyBtn.Get(), o->userAgreement.Get()};
     std::vector<std::string> pages = {"privacy.html", "user_agreement.html"};
     if (c.moreGames) {
@@ -266,6 +284,29 @@ TEST(OptionsScreen, AFolderNameWithSpacesOrChineseIsWrittenAsAValidAddress) {
   EXPECT_EQ(platform::FileUrl("/data/寻物 1/pages/privacy.html"),
             "file:///data/%E5%AF%BB%E7%89%A9%201/pages/privacy.html");
   EXPECT_EQ(platform::FileUrl("/a/b#c?d.html"), "file:///a/b%23c%3Fd.html");
+}
+
+// The pause screen opens the same options: a switch flipped there is heard at once, and the
+// level goes on where it was.
+TEST(OptionsScreen, OpensFromThePauseScreenToo) {
+  Game g;
+  GameRun& r = *g.run;
+  r.TapButton(r.info.startPause->startContinueBtn.Get());
+  ASSERT_TRUE(r.Until([&] { return r.info.level->State() == korvix::HOGamePlayController::LevelState::Playing; }));
+  r.Frames(10);
+  r.TapButton(r.info.pauseBtn);
+  ASSERT_TRUE(r.Until([&] { return r.StartScreenLive(); }));
+  const int timer = GlobalGameData::Timer();
+  g.OpenOptions();
+  g.Flip(g.options()->musicToggle.Get());
+  EXPECT_FALSE(g.Source(AudioType::BGM)->Muted());
+  r.Frames(60);
+  EXPECT_EQ(GlobalGameData::Timer(), timer) << "the level's clock ran behind the options";
+  r.TapButton(g.options()->okBtn.Get());
+  ASSERT_TRUE(g.Closed(g.options()));
+  r.TapButton(r.info.startPause->startContinueBtn.Get());
+  EXPECT_TRUE(r.Until([&] { return !korvix::ui::StartPauseScreen::IsShowing() &&
+                                   r.info.level->State() == korvix::HOGamePlayController::LevelState::Playing; }));
 }
 
 // --- the help page ----------------------------------------------------------------------------

@@ -591,12 +591,15 @@ def help_drag():
 
 def help_pinch():
     c = Canvas(160, 160)
-    paint_arrow(c, np.minimum(arrow(c, 46, 48, 16, 14, 6, 18), arrow(c, 116, 52, 146, 18, 6, 18)))
-    # One hand from below, its thumb and index finger spreading apart.
-    palm = rrect(c, 54, 112, 112, 170, 24)
-    index = segment(c, 68, 120, 40, 66, 12)
-    thumb = segment(c, 100, 124, 122, 72, 12)
-    paint_hand(c, np.minimum(np.minimum(palm, index), thumb))
+    paint_arrow(c, np.minimum(arrow(c, 40, 40, 14, 12, 6, 16), arrow(c, 136, 80, 152, 46, 6, 16)))
+    # One hand from below, its thumb and index finger spreading apart, the other fingers curled.
+    palm = rrect(c, 56, 110, 116, 172, 24)
+    index = segment(c, 70, 118, 42, 60, 11)
+    thumb = segment(c, 108, 132, 132, 96, 12)
+    curled = np.minimum(circle(c, 84, 112, 10), circle(c, 100, 116, 10))
+    paint_hand(c, np.minimum.reduce([palm, index, thumb, curled]))
+    for nx, ny in ((45, 66), (129, 101)):
+        c.paint(fill(circle(c, nx, ny, 5.5)), hexc("fff4ea", 0.9))
     return c
 
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "content/DownloadCheck.h"
 #include "content/FileUtils.h"
 #include "platform/App.h"
 #include "platform/Log.h"
@@ -75,26 +76,49 @@ Task DataReadThenCall(std::string url, SourceLoader::DataCallback cb, platform::
   if (cb) cb(std::move(*data));
 }
 
+// A request's options with the body capped at what a file of that name may be.
+platform::WebOptions CappedFor(platform::WebOptions opt, DownloadKind kind) {
+  opt.maxBodyBytes = std::min(opt.maxBodyBytes, MaxBytesFor(kind));
+  return opt;
+}
+
+// True when the download folder's `relative` holds no link on the way (logged otherwise).
+bool InsideDlc(const std::string& dlc, const std::string& relative) {
+  std::string why;
+  if (platform::storage::StaysInside(FileUtils::StripFileScheme(dlc), relative, &why)) return true;
+  Log::Warn("[SourceLoader] " + why);
+  return false;
+}
+
 Task DownloadAndStore(std::string path, SourceLoader::TextCallback cb, platform::WebOptions opt) {
   auto data = std::make_shared<std::optional<Bytes>>();
+  DownloadKind kind = KindOfContent(path);
   std::string web = FileUtils::GetWebStreamingAssetsPath() + path;
-  co_await DataRead(web, data, opt);
+  platform::WebOptions capped = CappedFor(opt, kind);
+  co_await DataRead(web, data, capped);
   std::string dlc = FileUtils::GetDLCPath();
   if (dlc.empty()) {
     Log::Warn("[SourceLoader] no download folder in this run; " + path + " is not stored");
   } else if (*data && !(*data)->empty()) {
-    std::string file = FileUtils::StripFileScheme(dlc) + path;
+    // A body that is not what the name says (an error page, a broken bundle) never replaces
+    // the good stored copy.
+    std::string bad = CheckDownload(kind, **data);
     std::string why;
-    if (platform::storage::WriteFileAtomic(file, **data, &why))
-      Log::Info("SaveFile:" + file);
+    if (!bad.empty())
+      Log::Warn("[SourceLoader] download of " + path + " refused as a " + KindName(kind) + " (" + bad +
+                "); the stored copy is kept");
+    else if (platform::storage::WriteFileInside(FileUtils::StripFileScheme(dlc), path, **data, &why))
+      Log::Info("SaveFile:" + FileUtils::StripFileScheme(dlc) + path);
     else
       Log::Error("[SourceLoader] " + why + "; the stored copy is kept");
   } else if (*data) {
     Log::Warn("[SourceLoader] empty download of " + path + "; the stored copy is kept");
   }
   auto text = std::make_shared<std::string>();
-  std::string stored = dlc + path;
-  co_await TextRead(stored, 1, text, opt);
+  if (!dlc.empty() && InsideDlc(dlc, path)) {
+    std::string stored = dlc + path;
+    co_await TextRead(stored, 1, text, capped);
+  }
   if (cb) cb(*text);
 }
 
@@ -118,15 +142,18 @@ Task BundleLoad(std::string url, std::string assetName, int attempts, SourceLoad
                 platform::WebOptions opt, SceneTemplateOptions tplOptions) {
   auto bundle = std::make_shared<std::shared_ptr<const SceneBundle>>();
   int left = attempts;
+  platform::WebOptions capped = CappedFor(opt, DownloadKind::Bundle);
   while (true) {
     std::string local = FileUtils::GetLocalPathBundles() + url;
-    co_await BundleRead(local, bundle, opt);
+    co_await BundleRead(local, bundle, capped);
     if (*bundle) {
       Log::Info("[Bundle loaded streamingAssets:]" + local);
     } else {
       Log::Info("[Bundle not loaded streamingAssets:]" + local);
       std::string dlc = FileUtils::GetDLCPathBundles() + url;
-      co_await BundleRead(dlc, bundle, opt);
+      std::string dlcRoot = FileUtils::GetDLCPath();
+      // A run without a download folder (memory-only) has nothing there to read.
+      if (!dlcRoot.empty() && InsideDlc(dlcRoot, "bundles/" + url)) co_await BundleRead(dlc, bundle, capped);
       Log::Info((*bundle ? "[Bundle loaded dlc:]" : "[Bundle not loaded dlc:]") + dlc);
     }
     bool ok = static_cast<bool>(*bundle);
@@ -199,14 +226,17 @@ void SourceLoader::LoadTextFromLocalStreamingAssets(const std::string& filePath,
 }
 
 void SourceLoader::LoadTextFromDLC(const std::string& filePath, TextCallback cb) {
-  bool ok = CheckName(filePath, "text") &&
-            Start(TextReadThenCall(FileUtils::GetDLCPath() + filePath, 1, cb, webOptions), "LoadText");
+  std::string dlc = FileUtils::GetDLCPath();
+  bool ok = CheckName(filePath, "text") && (dlc.empty() || InsideDlc(dlc, filePath)) &&
+            Start(TextReadThenCall(dlc + filePath, 1, cb, CappedFor(webOptions, KindOfContent(filePath))), "LoadText");
   if (!ok && cb && CallerAlive()) cb("");
 }
 
 void SourceLoader::LoadTextFromWebStreamingAssets(const std::string& filePath, TextCallback cb) {
   bool ok = CheckName(filePath, "text") &&
-            Start(TextReadThenCall(FileUtils::GetWebStreamingAssetsPath() + filePath, 3, cb, webOptions), "LoadText");
+            Start(TextReadThenCall(FileUtils::GetWebStreamingAssetsPath() + filePath, 3, cb,
+                                   CappedFor(webOptions, KindOfContent(filePath))),
+                  "LoadText");
   if (!ok && cb && CallerAlive()) cb("");
 }
 

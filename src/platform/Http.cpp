@@ -219,11 +219,15 @@ struct Transfer {
 size_t OnWrite(char* data, size_t size, size_t n, void* user) {
   auto* tr = static_cast<Transfer*>(user);
   size_t bytes = size * n;
-  if (tr->result.body.size() + bytes > tr->maxBody) {
+  std::vector<uint8_t>& body = tr->result.body;
+  if (bytes > tr->maxBody - body.size()) {
     tr->tooLarge = true;
     return 0;  // makes libcurl fail the transfer
   }
-  tr->result.body.insert(tr->result.body.end(), data, data + bytes);
+  // Grows by doubling, but never past the cap: what is held stays within maxBody.
+  if (body.size() + bytes > body.capacity())
+    body.reserve(std::min(tr->maxBody, std::max(body.size() + bytes, body.capacity() * 2)));
+  body.insert(body.end(), data, data + bytes);
   return bytes;
 }
 
@@ -308,6 +312,8 @@ void RunTransfer(std::shared_ptr<WebRequest::Shared> sh, std::string url, WebOpt
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(opt.connectTimeoutSeconds * 1000));
   curl_easy_setopt(curl, CURLOPT_USERAGENT, "Seekwell/1");
   curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+  // An announced length above the cap fails before the body is read.
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(opt.maxBodyBytes));
   // This machine is reached directly, never through a proxy from the environment.
   if (loopback) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
   if (opt.method == WebMethod::Head) curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
@@ -360,7 +366,7 @@ void RunTransfer(std::shared_ptr<WebRequest::Shared> sh, std::string url, WebOpt
   if (rc != CURLE_OK) {
     r.networkError = true;
     r.body.clear();
-    if (tr.tooLarge)
+    if (tr.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
       r.error = "body larger than " + std::to_string(tr.maxBody) + " bytes";
     else if (rc == CURLE_ABORTED_BY_CALLBACK)
       r.error = "aborted";

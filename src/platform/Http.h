@@ -47,7 +47,10 @@ struct WebOptions {
   WebMethod method = WebMethod::Get;
   double timeoutSeconds = 20;         // whole transfer
   double connectTimeoutSeconds = 8;   // connection phase only
-  size_t maxBodyBytes = 256u << 20;   // larger bodies fail as a network error
+  // Larger bodies fail as a network error: an announced length above it before anything is
+  // read, a body that grows past it (after decompression) as soon as it does. What is held
+  // never exceeds it. The largest file the game fetches is a scene bundle (a few megabytes).
+  size_t maxBodyBytes = size_t{64} << 20;
 };
 
 // How a location maps onto storage; exposed for callers and tests.

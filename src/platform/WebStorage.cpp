@@ -1,6 +1,7 @@
 #include "platform/WebStorage.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace platform::storage {
 
@@ -83,6 +85,140 @@ bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes, st
     ::unlink(tmp.c_str());
     SetError(error, "cannot write " + path + ": " + why);
     return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The parts of a relative name; empty when it is not a plain relative name.
+std::vector<std::string> PlainParts(const std::string& relative) {
+  std::vector<std::string> parts;
+  if (relative.empty() || relative.front() == '/') return {};
+  size_t start = 0;
+  while (start <= relative.size()) {
+    size_t end = relative.find('/', start);
+    if (end == std::string::npos) end = relative.size();
+    std::string seg = relative.substr(start, end - start);
+    if (seg.empty() || seg == "." || seg == ".." || seg.find('\0') != std::string::npos) return {};
+    parts.push_back(std::move(seg));
+    start = end + 1;
+  }
+  return parts;
+}
+
+// Closes a descriptor when it goes out of scope.
+struct Fd {
+  int fd = -1;
+  explicit Fd(int f = -1) : fd(f) {}
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  void Reset(int f) {
+    if (fd >= 0) ::close(fd);
+    fd = f;
+  }
+};
+
+}  // namespace
+
+bool WriteFileInside(const std::string& root, const std::string& relative, std::span<const uint8_t> bytes,
+                     std::string* error) {
+  std::vector<std::string> parts = PlainParts(relative);
+  if (parts.empty()) {
+    SetError(error, "not a plain name inside " + root + ": " + relative);
+    return false;
+  }
+  Fd dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.fd < 0) {
+    SetError(error, "cannot open folder " + root + ": " + std::strerror(errno));
+    return false;
+  }
+  std::string walked = root;
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    const std::string& seg = parts[i];
+    walked += "/" + seg;
+    if (::mkdirat(dir.fd, seg.c_str(), 0755) != 0 && errno != EEXIST) {
+      SetError(error, "cannot create folder " + walked + ": " + std::strerror(errno));
+      return false;
+    }
+    int next = ::openat(dir.fd, seg.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) {
+      bool inTheWay = errno == ELOOP || errno == ENOTDIR;
+      SetError(error, inTheWay ? "a link or a file is in the way at " + walked + " (never followed out of " + root + ")"
+                               : "cannot open folder " + walked + ": " + std::strerror(errno));
+      return false;
+    }
+    dir.Reset(next);
+  }
+  const std::string& leaf = parts.back();
+  std::string target = walked + "/" + leaf;
+  struct stat st {};
+  if (::fstatat(dir.fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+    SetError(error, "a folder is in the way: " + target);
+    return false;
+  }
+
+  static std::atomic<unsigned> serial{0};
+  std::string tmp = "." + leaf + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+  int fd = ::openat(dir.fd, tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    SetError(error, "cannot write " + walked + "/" + tmp + ": " + std::strerror(errno));
+    return false;
+  }
+  size_t done = 0;
+  bool ok = true;
+  std::string why;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      why = std::strerror(errno);
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (ok && ::fsync(fd) != 0) {
+    ok = false;
+    why = std::strerror(errno);
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    why = std::strerror(errno);
+  }
+  // renameat replaces a link at the leaf's name itself; it never writes through it.
+  if (ok && ::renameat(dir.fd, tmp.c_str(), dir.fd, leaf.c_str()) != 0) {
+    ok = false;
+    why = std::strerror(errno);
+  }
+  if (!ok) {
+    ::unlinkat(dir.fd, tmp.c_str(), 0);
+    SetError(error, "cannot write " + target + ": " + why);
+    return false;
+  }
+  ::fsync(dir.fd);  // the rename itself reaches the disk
+  return true;
+}
+
+bool StaysInside(const std::string& root, const std::string& relative, std::string* error) {
+  std::vector<std::string> parts = PlainParts(relative);
+  if (parts.empty()) {
+    SetError(error, "not a plain name inside " + root + ": " + relative);
+    return false;
+  }
+  std::string walked = root;
+  while (walked.size() > 1 && walked.back() == '/') walked.pop_back();
+  for (const std::string& seg : parts) {
+    walked += "/" + seg;
+    struct stat st {};
+    if (::lstat(walked.c_str(), &st) != 0) return true;  // nothing there yet: nothing to follow
+    if (S_ISLNK(st.st_mode)) {
+      SetError(error, "a link at " + walked + " is never followed out of " + root);
+      return false;
+    }
   }
   return true;
 }

@@ -114,7 +114,9 @@ void TestHttpServer::Handle(int fd) {
     return;
   }
   std::string head = "HTTP/1.1 " + std::to_string(a.status) + " " + Reason(a.status) +
-                     "\r\nContent-Length: " + std::to_string(a.body.size()) + "\r\nConnection: close\r\n\r\n";
+                     "\r\nContent-Length: " +
+                     std::to_string(a.announced >= 0 ? static_cast<unsigned long long>(a.announced) : a.body.size()) +
+                     "\r\n" + a.headers + "Connection: close\r\n\r\n";
   std::string out = head + (method == "HEAD" ? std::string() : a.body);
   size_t done = 0;
   while (done < out.size()) {

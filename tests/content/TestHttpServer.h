@@ -14,6 +14,8 @@ struct HttpAnswer {
   int status = 200;
   std::string body;
   bool hang = false;  // accept, read the request, never answer (until the server stops)
+  std::string headers;         // extra header lines, each ending in "\r\n"
+  long long announced = -1;    // Content-Length sent instead of the body's own length
 };
 
 class TestHttpServer {

@@ -226,6 +226,102 @@ TEST_F(SourceLoaderTest, DownloadAndStore) {
     EXPECT_EQ(e.path().string().find(".tmp-"), std::string::npos) << e.path();
 }
 
+// A download replaces the stored copy only when it is what its name says and within the
+// size such a file may have; anything else keeps the good copy, with a line naming why.
+TEST_F(SourceLoaderTest, DownloadThatIsNotItsKindKeepsTheStoredCopy) {
+  const std::vector<uint8_t> goodBundle = content_test::KitchenBundle().Write();
+  std::vector<uint8_t> brokenBundle = goodBundle;
+  brokenBundle.resize(brokenBundle.size() / 2);
+  const std::string goodTable = "{\"levels\":[1,2,3]}";
+  std::string answer;
+  TestHttpServer server([&](const std::string&, const std::string&) { return HttpAnswer{200, answer}; });
+  ASSERT_TRUE(FileUtils::SetContentServer(server.Origin()));
+  struct Case {
+    const char* name;
+    std::string stored;  // the good copy already in the download folder
+    std::string body;    // what the server answers
+    const char* why;     // the refusal's reason, in the log line
+  } cases[] = {
+      {"diffs/LevelSettings_1_50.json", goodTable, "<html>502 Bad Gateway</html>", "not JSON"},
+      {"GameConfig.config", goodTable, "{\"x\":1", "not JSON"},
+      {"shop/purchase_items.json", goodTable, "42", "neither an object nor an array"},
+      {"loca/zh_s.json", goodTable, std::string("{\"a\":\"\xff\xfe\"}"), "not UTF-8"},
+      {"loca/lang_ids.json", goodTable, "[" + std::string(5 << 20, ' ') + "]", "larger than"},
+      {"bundles/crimescenes/kitchen", std::string(goodBundle.begin(), goodBundle.end()),
+       std::string(brokenBundle.begin(), brokenBundle.end()), "not a scene bundle"},
+      {"bundles/crimescenes/kitchen", std::string(goodBundle.begin(), goodBundle.end()), "Not Found", "not a scene bundle"},
+  };
+  SourceLoader loader;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put(Dlc(c.name), c.stored);
+    answer = c.body;
+    platform::Log::StartCapture();
+    std::optional<std::string> got;
+    loader.LoadTextFromWebStreamingAssetsAndSaveToDLC(c.name, [&](const std::string& s) { got = s; });
+    ASSERT_TRUE(PumpUntil(t, [&] { return got.has_value(); }));
+    EXPECT_EQ(*got, c.stored);
+    EXPECT_EQ(Read(Dlc(c.name)), c.stored);
+    EXPECT_GE(CountLines(c.why), 1) << "want a line with: " << c.why;
+    EXPECT_EQ(CountLines("SaveFile:"), 0);
+  }
+  // A body of its kind does replace it: a table, a bundle the reader accepts, a text.
+  for (auto [name, body] : {std::pair<std::string, std::string>{"diffs/LevelSettings_1_50.json", "[\n{\"a\":2}\n]"},
+                            {"bundles/crimescenes/kitchen", std::string(goodBundle.begin(), goodBundle.end())},
+                            {"notes.txt", "plain text"}}) {
+    SCOPED_TRACE(name);
+    Put(Dlc(name), "older");
+    answer = body;
+    std::optional<std::string> got;
+    loader.LoadTextFromWebStreamingAssetsAndSaveToDLC(name, [&](const std::string& s) { got = s; });
+    ASSERT_TRUE(PumpUntil(t, [&] { return got.has_value(); }));
+    EXPECT_EQ(Read(Dlc(name)), body);
+  }
+}
+
+// A link inside the download folder never carries a download, or a read of a stored copy,
+// out of the folder.
+TEST_F(SourceLoaderTest, DownloadFolderLinksAreNeverFollowedOut) {
+  TempDir outside;
+  content_test::WriteFile(outside / "secret.txt", {'s', 'e', 'c', 'r', 'e', 't'});
+  std::filesystem::create_directories(Dlc(""));
+  std::filesystem::create_symlink(outside.path, Dlc("cfg"));
+  std::filesystem::create_symlink(outside.path / "secret.txt", Dlc("old.txt"));
+  TestHttpServer server([](const std::string&, const std::string&) { return HttpAnswer{200, "fresh"}; });
+  SourceLoader loader;
+  auto run = [&](auto start) {
+    std::optional<std::string> got;
+    start([&](const std::string& s) { got = s; });
+    EXPECT_TRUE(PumpUntil(t, [&] { return got.has_value(); }));
+    return got.value_or("<none>");
+  };
+
+  // Server up: the linked folder refuses the write; nothing lands outside.
+  ASSERT_TRUE(FileUtils::SetContentServer(server.Origin()));
+  EXPECT_EQ(run([&](auto cb) { loader.LoadTextFromWebStreamingAssetsAndSaveToDLC("cfg/news.txt", cb); }), "");
+  EXPECT_FALSE(std::filesystem::exists(outside / "news.txt"));
+  EXPECT_GE(CountLines("a link or a file is in the way"), 1);
+
+  // Reads of a stored copy through a link are refused too.
+  EXPECT_EQ(run([&](auto cb) { loader.LoadTextFromDLC("old.txt", cb); }), "");
+  ASSERT_TRUE(FileUtils::SetContentServer("http://127.0.0.1:" + std::to_string(TestHttpServer::UnusedPort())));
+  EXPECT_EQ(run([&](auto cb) { loader.LoadTextFromWebStreamingAssetsAndSaveToDLC("old.txt", cb); }), "");
+
+  // A fresh download at a linked name replaces the link inside the folder.
+  ASSERT_TRUE(FileUtils::SetContentServer(server.Origin()));
+  EXPECT_EQ(run([&](auto cb) { loader.LoadTextFromWebStreamingAssetsAndSaveToDLC("old.txt", cb); }), "fresh");
+  EXPECT_FALSE(std::filesystem::is_symlink(Dlc("old.txt")));
+  EXPECT_EQ(Read(outside / "secret.txt"), "secret");
+
+  // A bundle folder linked out is not read from.
+  std::filesystem::create_symlink(outside.path, Dlc("bundles"));
+  content_test::WriteFile(outside / "crimescenes/kitchen", content_test::KitchenBundle().Write());
+  std::optional<std::shared_ptr<SceneTemplate>> tpl;
+  loader.LoadAssetBundle("crimescenes/kitchen", "kitchen", false, [&](std::shared_ptr<SceneTemplate> p) { tpl = p; });
+  ASSERT_TRUE(PumpUntil(t, [&] { return tpl.has_value(); }));
+  EXPECT_EQ(*tpl, nullptr);
+}
+
 TEST_F(SourceLoaderTest, DownloadAndStoreWithTheServerUnreachable) {
   ASSERT_TRUE(FileUtils::SetContentServer("http://127.0.0.1:" + std::to_string(TestHttpServer::UnusedPort())));
   Put(Dlc("news.txt"), "older copy");

@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <thread>
 
+#include <zlib.h>
+
+#include "content/BundleWriter.h"
 #include "content/ContentTestSupport.h"
 #include "content/TestHttpServer.h"
 #include "platform/Http.h"
@@ -23,6 +26,21 @@ bool WaitDone(WebRequest& r, double seconds = 10) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
+}
+
+// `text` as a gzip stream (a server's "Content-Encoding: gzip" body).
+std::string Gzip(const std::string& text) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&z, text.size()), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
 }
 }  // namespace
 
@@ -262,4 +280,91 @@ TEST(WebStorage, AtomicWriteReplacesOrKeepsTheOldFile) {
   EXPECT_EQ(storage::RemoveFilesIn(dir / "deep/er"), 1);
   EXPECT_FALSE(std::filesystem::exists(file));
   EXPECT_TRUE(std::filesystem::is_directory(dir / "deep/er"));
+}
+
+// The body cap holds for what a server announces and for what a compressed body inflates to,
+// so neither a huge answer nor a small "gzip bomb" is ever held whole.
+TEST(Http, BodyCapHoldsForAnnouncedAndInflatedLengths) {
+  const std::string zeros(3 << 20, '0');  // 3 MiB that gzip packs into a few kilobytes
+  const std::string packed = Gzip(zeros);
+  ASSERT_LT(packed.size(), 64u << 10);
+  TestHttpServer server([&](const std::string&, const std::string& path) {
+    HttpAnswer a{200, "small"};
+    if (path == "/announced") a.announced = 300ll << 20;  // says 300 MiB, then sends five bytes
+    if (path == "/bomb" || path == "/packed") {
+      a.body = packed;
+      a.headers = "Content-Encoding: gzip\r\n";
+    }
+    return a;
+  });
+  struct Case {
+    const char* path;
+    size_t cap;
+    bool ok;
+  } cases[] = {
+      {"/announced", 1 << 20, false},
+      {"/bomb", 1 << 20, false},   // inflates past the cap
+      {"/packed", 4 << 20, true},  // inflates within it: the text itself arrives
+      {"/plain", 1 << 20, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    WebOptions opt;
+    opt.maxBodyBytes = c.cap;
+    auto req = WebRequest::Fetch(server.Origin() + c.path, opt);
+    ASSERT_TRUE(WaitDone(*req));
+    EXPECT_EQ(req->Result().Ok(), c.ok) << req->Result().error;
+    if (c.ok) continue;
+    EXPECT_NE(req->Result().error.find("larger than"), std::string::npos) << req->Result().error;
+    EXPECT_TRUE(req->Result().body.empty());
+  }
+  WebOptions opt;
+  opt.maxBodyBytes = 4 << 20;
+  auto packedReq = WebRequest::Fetch(server.Origin() + "/packed", opt);
+  ASSERT_TRUE(WaitDone(*packedReq));
+  EXPECT_EQ(packedReq->Result().body.size(), zeros.size());
+  // The facility's own default stays far below what a stray answer could make it hold.
+  EXPECT_LE(WebOptions{}.maxBodyBytes, size_t{64} << 20);
+}
+
+// Writes into a folder never follow a link inside it out of it.
+TEST(Http, WritesInsideAFolderNeverFollowALinkOutOfIt) {
+  TempDir root, outside;
+  auto bytes = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+  auto read = [](const std::string& p) { return storage::ReadTextFile(p).value_or("<none>"); };
+  std::filesystem::create_symlink(outside.path, root.path / "linked");
+  std::filesystem::create_symlink(outside.path / "target.txt", root.path / "leaf.txt");
+  content_test::WriteFile(outside / "target.txt", bytes("outside"));
+  content_test::WriteFile(root / "plain", bytes("a file, not a folder"));
+
+  std::string why;
+  // A linked folder on the way: refused, nothing lands outside.
+  EXPECT_FALSE(storage::WriteFileInside(root.str(), "linked/news.txt", bytes("evil"), &why));
+  EXPECT_NE(why.find("link"), std::string::npos) << why;
+  EXPECT_FALSE(std::filesystem::exists(outside / "news.txt"));
+  EXPECT_FALSE(storage::StaysInside(root.str(), "linked/news.txt"));
+  // A file where a folder should be: refused.
+  EXPECT_FALSE(storage::WriteFileInside(root.str(), "plain/news.txt", bytes("x"), &why));
+  // A link at the file's own name: the link is replaced, its target is untouched.
+  EXPECT_FALSE(storage::StaysInside(root.str(), "leaf.txt"));
+  EXPECT_TRUE(storage::WriteFileInside(root.str(), "leaf.txt", bytes("inside"), &why)) << why;
+  EXPECT_EQ(read(outside / "target.txt"), "outside");
+  EXPECT_FALSE(std::filesystem::is_symlink(root.path / "leaf.txt"));
+  EXPECT_EQ(read(root / "leaf.txt"), "inside");
+  EXPECT_TRUE(storage::StaysInside(root.str(), "leaf.txt"));
+  // Ordinary names: folders made on the way, the file replaced whole, no temporary left.
+  EXPECT_TRUE(storage::WriteFileInside(root.str(), "a/b/c.txt", bytes("one"), &why)) << why;
+  EXPECT_TRUE(storage::WriteFileInside(root.str(), "a/b/c.txt", bytes("two"), &why)) << why;
+  EXPECT_EQ(read(root / "a/b/c.txt"), "two");
+  EXPECT_TRUE(storage::StaysInside(root.str(), "a/b/c.txt"));
+  EXPECT_TRUE(storage::StaysInside(root.str(), "a/not-yet.txt"));
+  for (const char* bad : {"", "/abs.txt", "../up.txt", "a/./b", "a//b", "a/"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(storage::WriteFileInside(root.str(), bad, bytes("x")));
+  }
+  for (auto& e : std::filesystem::recursive_directory_iterator(root.path))
+    EXPECT_EQ(e.path().string().find(".tmp-"), std::string::npos) << e.path();
+  std::vector<std::string> outsideFiles;
+  for (auto& e : std::filesystem::directory_iterator(outside.path)) outsideFiles.push_back(e.path().filename());
+  EXPECT_EQ(outsideFiles, std::vector<std::string>{"target.txt"});
 }

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "platform/Log.h"
+#include "platform/TempDir.h"
 
 #include "test_sdl_support.h"
 
@@ -236,4 +243,49 @@ TEST(SdlText, RenderedStringsAreCachedWithABoundedLru) {
   TextImage x = r.RenderText("first", s);
   r.RenderText("second", s);
   EXPECT_TRUE(r.TextureSize(x.texture, tw, th));
+}
+
+// A damaged copy of the font in the data folder falls back to the system's copy (the one the
+// build copies it from), with one line naming the damaged file; text is still drawn.
+TEST(SdlText, DamagedFontFallsBackToTheSystemCopy) {
+  const std::string system = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+  std::ifstream in(std::string(SEEKWELL_DATA_DIR) + "/fonts/wqy-microhei.ttc", std::ios::binary);
+  const std::vector<uint8_t> good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(good.size(), 100000u);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"truncated", std::vector<uint8_t>(good.begin(), good.begin() + 4096)},
+      {"emptied", {}},
+      {"header flipped", good},
+      {"junk", std::vector<uint8_t>(200000, 0)},
+  };
+  for (size_t i = 0; i < 64; ++i) cases[2].bytes[i] ^= 0xFF;
+  uint32_t x = 12345;
+  for (auto& b : cases[3].bytes) b = static_cast<uint8_t>((x = x * 1664525u + 1013904223u) >> 24);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir data;
+    std::filesystem::create_directories(data / "fonts");
+    const std::string damaged = data / "fonts/wqy-microhei.ttc";
+    std::ofstream(damaged, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()),
+                                                   static_cast<std::streamsize>(c.bytes.size()));
+    Log::StartCapture();
+    auto o = testing_support::OffscreenWindowOptions(320, 120, 1.0 / 60.0, false);
+    o.dataDir = data.path();
+    sdl::SdlBackend backend(o);
+    auto lines = Log::StopCapture();
+    ASSERT_TRUE(backend.renderer().FontLoaded());
+    EXPECT_EQ(backend.renderer().FontPath(), system);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return l.find("'" + damaged + "'") != std::string::npos; }),
+              1);
+    TextStyle s;
+    s.size = 48;
+    auto img = backend.renderer().RenderText("你好", s);
+    EXPECT_GT(img.width, 48);
+    EXPECT_NE(img.texture, 0u);
+  }
 }

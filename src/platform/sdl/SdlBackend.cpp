@@ -29,18 +29,27 @@ bool Exists(const std::string& p) {
   return !p.empty() && std::filesystem::is_regular_file(p, ec);
 }
 
-std::string FindFont(const SdlBackendOptions& o) {
-  if (!o.fontPath.empty()) return o.fontPath;
+// The fonts to try, in order: the one asked for, else the data folder's copy (beside the
+// executable as a fallback), then always the system's copy that the build copies it from, so
+// a damaged copy in the data folder still leaves text on screen.
+std::vector<std::string> FontCandidates(const SdlBackendOptions& o) {
   std::vector<std::string> tries;
-  if (!o.dataDir.empty()) tries.push_back((std::filesystem::path(o.dataDir) / kFontFile).string());
-  if (char* base = SDL_GetBasePath()) {
-    tries.push_back((std::filesystem::path(base) / "data" / kFontFile).string());
-    SDL_free(base);
+  if (!o.fontPath.empty()) {
+    tries.push_back(o.fontPath);
+  } else {
+    if (!o.dataDir.empty()) tries.push_back((std::filesystem::path(o.dataDir) / kFontFile).string());
+    if (char* base = SDL_GetBasePath()) {
+      tries.push_back((std::filesystem::path(base) / "data" / kFontFile).string());
+      SDL_free(base);
+    }
+    // A missing copy beside the executable is no news; only the ones that exist are tried.
+    std::erase_if(tries, [](const std::string& t) { return !Exists(t); });
   }
   tries.emplace_back(kSystemFont);
+  std::vector<std::string> unique;
   for (auto& t : tries)
-    if (Exists(t)) return t;
-  return tries.front();
+    if (std::find(unique.begin(), unique.end(), t) == unique.end()) unique.push_back(t);
+  return unique;
 }
 
 bool WantsSoftware(const SdlBackendOptions& o) {
@@ -189,8 +198,8 @@ SdlBackend::SdlBackend(SdlBackendOptions opts) : mImpl(std::make_unique<Impl>())
   if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
     m.refresh = 1.0 / mode.refresh_rate;
 
-  std::string font = FindFont(o);
-  mRenderer = std::make_unique<SdlRenderer>(m.renderer, font);
+  mRenderer = std::make_unique<SdlRenderer>(m.renderer, FontCandidates(o));
+  std::string font = mRenderer->FontPath();
   mAudio = std::make_unique<SdlAudio>(o.audio);
   mMapper = std::make_unique<SdlInputMapper>();
   int ww = 0, wh = 0;

@@ -24,7 +24,7 @@ SDL_BlendMode BlendFor(Material m) { return m == Material::Additive ? SDL_BLENDM
 
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* r, const std::string& fontPath) : mR(r) {
+SdlRenderer::SdlRenderer(SDL_Renderer* r, const std::vector<std::string>& fontPaths) : mR(r) {
   mFormat = SDL_PIXELFORMAT_ARGB8888;
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(mR, &info) == 0) {
@@ -39,7 +39,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* r, const std::string& fontPath) : mR(r) {
   mSoftware = (info.flags & SDL_RENDERER_SOFTWARE) != 0 && (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
   mScaledOn = mSoftware;
   RefreshSize();
-  mText = std::make_unique<TextEngine>(fontPath);
+  mText = std::make_unique<TextEngine>(fontPaths);
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -81,6 +81,8 @@ void SdlRenderer::RefreshSize() {
 }
 
 bool SdlRenderer::FontLoaded() const { return mText && mText->Loaded(); }
+
+std::string SdlRenderer::FontPath() const { return mText && mText->Loaded() ? mText->FontPath() : std::string(); }
 
 bool SdlRenderer::HasSilhouette(TextureId id) const {
   auto it = mTextures.find(id);

@@ -27,7 +27,8 @@ class SdlRenderer : public Renderer {
  public:
   // Does not own `r`. An empty or unreadable font path leaves text measuring zero and drawing
   // nothing (logged once).
-  SdlRenderer(SDL_Renderer* r, const std::string& fontPath);
+  // `fontPaths`: the fonts to draw text with, the first usable one taken (see TextEngine).
+  SdlRenderer(SDL_Renderer* r, const std::vector<std::string>& fontPaths);
   ~SdlRenderer() override;
   SdlRenderer(const SdlRenderer&) = delete;
   SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -81,6 +82,8 @@ class SdlRenderer : public Renderer {
   uint64_t TextRasterCount() const { return mTextRasters; }  // strings rasterised so far
   bool HasSilhouette(TextureId id) const;
   bool FontLoaded() const;
+  // The font file text is drawn with ("" when none could be used).
+  std::string FontPath() const;
   // Bounds of the rendered-text cache (entries and texture bytes).
   void SetTextCacheLimits(size_t entries, size_t bytes);
   // Scaled copies kept for pictures drawn scaled across the window's edge (software renderer).

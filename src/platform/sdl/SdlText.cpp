@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 
 #include "platform/Log.h"
@@ -126,25 +127,74 @@ uint32_t Utf8At(const std::string& s, size_t i) {
   return ((c0 & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
 }
 
-TextEngine::TextEngine(const std::string& fontPath) {
+TextEngine::TextEngine(const std::vector<std::string>& fontPaths) {
   if (TTF_Init() != 0) {
     Log::Error(std::string("[Text] SDL_ttf does not initialise: ") + TTF_GetError());
     return;
   }
-  std::ifstream f(fontPath, std::ios::binary | std::ios::ate);
-  if (!fontPath.empty() && f) {
-    std::streamoff n = f.tellg();
-    if (n > 0 && n < (std::streamoff(1) << 30)) {
-      mBytes.resize(static_cast<size_t>(n));
-      f.seekg(0);
-      if (!f.read(reinterpret_cast<char*>(mBytes.data()), n)) mBytes.clear();
+  std::string refused;  // the fonts passed over, with why
+  for (const std::string& path : fontPaths) {
+    std::string why;
+    if (TryFont(path, &why)) break;
+    refused += (refused.empty() ? "" : "; ") + ("'" + path + "' " + why);
+  }
+  if (mBytes.empty())
+    Log::Error("[Text] no usable font (" + (refused.empty() ? std::string("none given") : refused) +
+               "); texts will not be drawn");
+  else if (!refused.empty())
+    Log::Warn("[Text] font " + refused + "; drawing with '" + mPath + "'");
+}
+
+bool TextEngine::TryFont(const std::string& path, std::string* why) {
+  mBytes.clear();
+  mReportedFailure = false;
+  std::ifstream f(path, std::ios::binary | std::ios::ate);
+  if (path.empty() || !f) {
+    *why = "is missing";
+    return false;
+  }
+  std::streamoff n = f.tellg();
+  if (n <= 0 || n >= (std::streamoff(1) << 30)) {
+    *why = n <= 0 ? "is empty" : "is too large";
+    return false;
+  }
+  mBytes.resize(static_cast<size_t>(n));
+  f.seekg(0);
+  if (!f.read(reinterpret_cast<char*>(mBytes.data()), n)) {
+    mBytes.clear();
+    *why = "cannot be read";
+    return false;
+  }
+  // It must open, hold the glyphs the game draws (digits, Latin, Chinese) and draw them: a
+  // damaged file can open and still have no usable outlines.
+  mReportedFailure = true;  // this probe reports its own failure, in the one line above
+  TTF_Font* probe = Font(24, false, 0);
+  bool ok = probe != nullptr;
+  if (!ok) *why = std::string("does not open as a font (") + TTF_GetError() + ")";
+  for (uint32_t cp : {uint32_t{'0'}, uint32_t{'A'}, uint32_t{0x4E2D}}) {  // 0, A, 中
+    if (!ok) break;
+    if (!TTF_GlyphIsProvided32(probe, cp)) {
+      ok = false;
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(cp));
+      *why = std::string("lacks the glyph ") + hex;
     }
   }
-  if (mBytes.empty()) {
-    Log::Error("[Text] font not found or empty: '" + fontPath + "'; texts will not be drawn");
-    return;
+  if (ok) {
+    SDL_Surface* s = TTF_RenderUTF8_Blended(probe, "0A\xE4\xB8\xAD", SDL_Color{255, 255, 255, 255});
+    ok = s && s->w > 0 && s->h > 0;
+    if (s) SDL_FreeSurface(s);
+    if (!ok) *why = std::string("does not draw (") + TTF_GetError() + ")";
   }
-  if (!Font(24, false, 0)) mBytes.clear();  // not a font file: reported by Font()
+  mReportedFailure = false;
+  if (!ok) {
+    for (auto& [k, font] : mFonts) TTF_CloseFont(font);
+    mFonts.clear();
+    mBytes.clear();
+    return false;
+  }
+  mPath = path;
+  return true;
 }
 
 TextEngine::~TextEngine() {

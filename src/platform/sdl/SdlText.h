@@ -27,12 +27,15 @@ struct TextLayout {
 
 class TextEngine {
  public:
-  explicit TextEngine(const std::string& fontPath);
+  // Takes the first of `fontPaths` that opens and draws (Latin and Chinese); a damaged or
+  // missing one before it is named in one log line. With none usable no text is drawn.
+  explicit TextEngine(const std::vector<std::string>& fontPaths);
   ~TextEngine();
   TextEngine(const TextEngine&) = delete;
   TextEngine& operator=(const TextEngine&) = delete;
 
   bool Loaded() const { return !mBytes.empty(); }
+  const std::string& FontPath() const { return mPath; }
   TextLayout Layout(const std::string& utf8, const TextStyle& style);
   // Fills `rgba` (width*height*4, rows top-down) with the laid-out text.
   void Rasterize(const TextLayout& layout, const TextStyle& style, std::vector<uint8_t>& rgba);
@@ -47,7 +50,11 @@ class TextEngine {
   int Width(TTF_Font* f, const std::string& s);
   std::vector<std::string> Wrap(TTF_Font* f, const std::string& paragraph, int maxW);
 
+  // The font's bytes when it opens and draws; "" otherwise, with why in *why.
+  bool TryFont(const std::string& path, std::string* why);
+
   std::vector<uint8_t> mBytes;
+  std::string mPath;
   std::map<std::tuple<int, bool, int>, TTF_Font*> mFonts;
   bool mReportedFailure = false;
 };

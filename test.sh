@@ -20,7 +20,9 @@ configure "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DSEEKWELL_BENCH=OFF -DSEE
   "-DCMAKE_C_FLAGS_DEBUG=-O0 -gline-tables-only" "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -gline-tables-only"
 cmake --build "$ROOT/build/test" -j "$JOBS"
 cmake --build "$ROOT/build/asan" -j "$JOBS"
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+# Leak detection is on; scripts/lsan.supp lists the one leak inside a library we use.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 status=0
 echo "=== optimised build (g++ -O3, assertions on) ==="

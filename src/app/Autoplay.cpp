@@ -344,6 +344,7 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
     bool inLevel = false;
     int lifeWaits = 0;
     bool levelChosen = false;
+    int playsWithoutLevel = 0;  // Play pressed on the start screen, no level begun since
     double offerSeen = -1;
     LevelPlan plan;
     double nextAction = 0, nextBack = 0;
@@ -395,6 +396,12 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
           levelChosen = true;
           if (opt.firstLevel > 1 && GlobalGameData::Level() != opt.firstLevel) GlobalGameData::DebugSetNewLevel(opt.firstLevel);
         }
+        // A level that never begins (its scene cannot be loaded) brings the start screen back
+        // each time: a player would stop trying, and so does the bot.
+        if (++playsWithoutLevel > 5) {
+          platform::Log::Warn(fmt::format("[Autoplay] level {} does not start; the bot stops", GlobalGameData::Level()));
+          break;
+        }
         const Vec2 at = CentreOf(sp->startContinueBtn->gameObject());
         co_await tap(at);
         continue;
@@ -435,6 +442,7 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
       if (!inLevel) {
         // A level (or a replay of it) begins.
         inLevel = true;
+        playsWithoutLevel = 0;
         plan = beginLevel();
         offerSeen = -1;
         nextAction = now + Uniform(0.4, 0.9);

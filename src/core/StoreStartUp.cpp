@@ -92,7 +92,7 @@ platform::Task StoreStartUp::initTask(std::function<void()> completeCallback, st
     // Neither a stored nor the shipped configuration could be read. Play on the built-in
     // values, and keep the stored configuration version so that the cohort and a level in
     // progress are not thrown away for a file that failed to read.
-    platform::Log::Error("[GlobalGameData::Init] no configuration could be read; using built-in defaults");
+    platform::Log::Error("[GlobalGameData::Init] no configuration could be read (GameConfig.config, shipped or stored); using built-in defaults");
     cfg = GameConfig::SafeDefault();
     cfg->ConfigVersion = prefs().GetInt(CONFIG_VER, 0);
   }

@@ -99,6 +99,9 @@ bool HOGameSceneManager::restoreMatchesLevel(const std::vector<std::string>& nam
     if (auto* it = h.Get()) level.push_back(it->itemName);
   std::vector<std::string> sortedLevel = level;
   std::sort(sortedLevel.begin(), sortedLevel.end());
+  // "Every item found" with no start list names nothing of this level: taken as it is, it
+  // would hand out a level won without a find.
+  if (names.empty() && onStart.empty()) return false;
   if (!onStart.empty()) {
     std::vector<std::string> s = onStart;
     std::sort(s.begin(), s.end());

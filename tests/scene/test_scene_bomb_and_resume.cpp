@@ -239,6 +239,7 @@ TEST(SceneResume, ResumeTextsThatDoNotFitTheSceneAreRepaired) {
       {"slot beyond the row", "pen", "99", "knife,gun,cup,pen", false, {"pen"}},
       {"unknown entry among good ones", "knife,ghost", "0,5", "", false, {"knife"}},
       {"all found", "", "", "knife,gun,cup,pen", false, {}},
+      {"all found, no start list", "", "", "", true, {"knife", "gun", "cup", "pen"}},
   };
   for (auto& c : cases) {
     SceneFixture f(FourItems());

@@ -65,6 +65,8 @@ std::string CommandLineUsage() {
          "  --autoplay [N]      let the bot play N levels (default 1), one JSON line each on stdout\n"
          "                      (--demo, --demo-ui, --demo-scene, --demo-rescue and --autoplay are modes:\n"
          "                      one at a time)\n"
+         "  --bot-save          with --autoplay: the bot plays on the save folder's preferences (kill\n"
+         "                      trials, soaks); without it the bot never touches the player's save\n"
          "  --ads MODE          desktop adverts: normal (a card to watch or close), never-ready, fail\n"
          "  --channel NAME      store channel the game came through: oppo shows a more-games button\n"
          "                      in the options, vivo a contact note (default: $SEEKWELL_CHANNEL,\n"
@@ -154,6 +156,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const s
         if (!n) return fail(fmt::format("option --autoplay takes a number of levels from 1, got '{}'", v.value_or("")));
         o.autoplayLevels = *n;
       }
+    } else if (name == "--bot-save") {
+      if (!flag(o.botSave)) return fail(fmt::format("option {} takes no value", name));
     } else if (name == "--demo-scene") {
       auto v = value();
       if (!v || v->empty()) return fail(fmt::format("option {} needs a scene name", name));
@@ -232,6 +236,7 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const s
   }
   if (modes.size() > 1)
     return fail(fmt::format("{} and {} are different modes; give one of them", modes[0], modes[1]));
+  if (o.botSave && !o.autoplay) return fail("option --bot-save goes with --autoplay");
   r.ok = true;
   return r;
 }

@@ -27,6 +27,7 @@ struct CommandLineOptions {
   std::optional<std::string> demoRescue;  // --demo-rescue NAME: one of the failure-and-rescue screens
   bool autoplay = false;
   int autoplayLevels = 1;  // --autoplay N: levels the bot plays
+  bool botSave = false;    // --bot-save: the bot plays on the save folder's preferences
   std::optional<int> level;
   std::string ads = "normal";           // desktop adverts: normal, never-ready or fail
   std::optional<std::string> contentServer;  // origin of the content server (https, or http on this machine)

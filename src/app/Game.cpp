@@ -114,8 +114,9 @@ int RunGame(int argc, char** argv, const DemoBuilders& demos) {
   auto clock = std::make_unique<platform::SystemClock>();
   if (opt.now) clock->StartAt(*opt.now);
   // The UI demo and the bot play with the store on preferences held in memory: they never touch
-  // the player's save.
-  platform::ServicesConfig cfg{opt.dataDir, (opt.demoUi || opt.demoRescue || opt.autoplay) ? std::string() : saveDir, opt.seed.value_or(0),
+  // the player's save (unless --bot-save asks the bot to play on it, for kill trials and soaks).
+  const bool memoryOnly = opt.demoUi || opt.demoRescue || (opt.autoplay && !opt.botSave);
+  platform::ServicesConfig cfg{opt.dataDir, memoryOnly ? std::string() : saveDir, opt.seed.value_or(0),
                                opt.seed.has_value()};
   platform::Services services(std::move(cfg), std::move(clock));
   // Adverts on the desktop are our own card; --ads makes them never ready or always fail.

@@ -53,6 +53,8 @@ TEST(CommandLine, EveryOptionIsStored) {
   // Each mode on its own (two at once are refused, below).
   EXPECT_TRUE(ParseCommandLine({"--autoplay", "3"}, "").options.autoplay);
   EXPECT_EQ(ParseCommandLine({"--autoplay", "3"}, "").options.autoplayLevels, 3);
+  EXPECT_FALSE(ParseCommandLine({"--autoplay", "3"}, "").options.botSave);
+  EXPECT_TRUE(ParseCommandLine({"--autoplay", "3", "--bot-save"}, "").options.botSave);
   EXPECT_TRUE(ParseCommandLine({"--demo-ui"}, "").options.demoUi);
   EXPECT_EQ(ParseCommandLine({"--demo-scene", "office"}, "").options.demoScene, "office");
   EXPECT_EQ(ParseCommandLine({"--demo-rescue=bomb"}, "").options.demoRescue, "bomb");
@@ -119,6 +121,9 @@ TEST(CommandLine, UnknownAndMalformedArgumentsAreErrors) {
       {{"--channel"}, "option --channel needs a name of a-z, 0-9, - and _ (e.g. oppo), got ''"},
       {{"--channel", "Oppo"}, "option --channel needs a name of a-z, 0-9, - and _ (e.g. oppo), got 'Oppo'"},
       {{"--channel", "../x"}, "option --channel needs a name of a-z, 0-9, - and _ (e.g. oppo), got '../x'"},
+      // The bot's save switch alone would leave a player wondering what it did.
+      {{"--bot-save"}, "option --bot-save goes with --autoplay"},
+      {{"--autoplay", "--bot-save=1"}, "option --bot-save takes no value"},
   };
   for (const auto& c : cases) {
     auto r = ParseCommandLine(c.args, "/x");

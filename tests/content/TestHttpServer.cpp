@@ -108,7 +108,7 @@ void TestHttpServer::Handle(int fd) {
     mPaths.push_back(path);
   }
   ++mCount;
-  HttpAnswer a = mScript ? mScript(method, path) : HttpAnswer{404, "", false};
+  HttpAnswer a = mScript ? mScript(method, path) : HttpAnswer{404, "", false, "", -1};
   if (a.hang) {
     mHung.push_back(fd);
     return;

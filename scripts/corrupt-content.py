@@ -33,6 +33,8 @@ DAMAGES = ("truncated", "emptied", "bit-flipped", "junk")
 def not_read(rel: str) -> str:
     if rel == "pushNotifiesSets.json":
         return "local notifications are inert on the desktop"
+    if rel.startswith("pages/"):
+        return "the options screen's pages open in the player's browser, never in the game"
     if rel.startswith("sounds/") and rel.endswith(".ogg") and rel != "sounds/bgm_theme.ogg":
         return "sound effects load when first played, on events neither run causes"
     return ""

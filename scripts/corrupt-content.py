@@ -6,9 +6,9 @@ junk), the game runs twice on a copy of the folder holding that one damaged file
 (the bot plays a level that uses the file) and in an offscreen window (the start screen, or the
 crime scene itself for a scene bundle). Each run must end by itself (no crash, no sanitizer
 report, no hang), and a warning or error line of one of the two runs must name the damaged
-file (the headless game reads no font, pictures or sounds). A bit flip can leave
-a file that still reads as valid (a digit changed in a table): such runs are counted as
-"unnoticed" and listed, not failed; every other damage must be noticed.
+file (the headless game reads no font, pictures or sounds). A bit flip can leave a file that
+still reads as valid (a digit changed in a table), and so can an OGG cut short: such runs are
+counted as "read as valid" and listed, not failed; every other damage must be noticed.
 
     scripts/corrupt-content.py --exe build/test/seekwell --data build/test/data [--sample N]
 
@@ -78,7 +78,26 @@ def names_of(rel: str) -> list:
     base = os.path.basename(rel)
     if rel.startswith("bundles/"):
         return [rel[len("bundles/"):]]  # "crimescenes/kitchen"
-    return [rel, base]
+    # Tables are named by their resource name, without the extension ("loca/zh_s").
+    return [rel, base, os.path.splitext(rel)[0]]
+
+
+def level_for(rel: str, levels: dict) -> int:
+    """A level whose play reads the file: its scene's, its level table's, or a generated one."""
+    if rel.startswith("bundles/crimescenes/"):
+        return levels.get(os.path.basename(rel), 1)
+    m = re.match(r"diffs/LevelSettings_(\d+)_\d+\.json$", rel)
+    if m:
+        return int(m.group(1))
+    if rel in ("diffs/LevelSettingsBase.json", "crimescenes_contents.json"):
+        return 301  # past the authored levels: drawn from the base table and the scenes' contents
+    return 1
+
+
+def may_read_as_valid(rel: str, kind: str) -> bool:
+    """Damage that can leave a valid file: a flipped bit (a digit in a table), or an OGG cut
+    short (its pages stand alone: the music plays up to the cut)."""
+    return kind == "bit-flipped" or (kind == "truncated" and rel.endswith(".ogg"))
 
 
 def sound_on(save_dir):
@@ -114,7 +133,7 @@ def check(exe, data_dir, rel, kind, levels, rng, timeout, keep):
         with open(target, "wb") as f:
             f.write(damage(original, kind, rng))
         scene = os.path.basename(rel) if rel.startswith("bundles/crimescenes/") else None
-        level = levels.get(scene, 1) if scene else 1
+        level = level_for(rel, levels)
         env = dict(os.environ, SDL_AUDIODRIVER="dummy", SEEKWELL_RENDERER="software")
         modes = [
             ("headless", [exe, "--headless", "--autoplay", "1", "--level", str(level)], env),
@@ -141,7 +160,7 @@ def check(exe, data_dir, rel, kind, levels, rng, timeout, keep):
         # Each file is read in at least one of the two modes (the headless game draws no text or
         # pictures and plays no sound): that one must say what is wrong with it.
         if not named and not not_read(rel):
-            (unnoticed if kind == "bit-flipped" else problems).append(f"{rel} {kind}: no warning names the file")
+            (unnoticed if may_read_as_valid(rel, kind) else problems).append(f"{rel} {kind}: no warning names the file")
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return problems, unnoticed
@@ -186,7 +205,7 @@ def main():
     unread = len(set(f for f, _ in pairs if not_read(f)))
     print(
         f"corrupt content: {len(pairs)} damaged copies of {len(set(f for f, _ in pairs))} files, {runs} runs: "
-        f"{len(problems)} problems (crash, hang or silent), {len(unnoticed)} bit flips read as valid, "
+        f"{len(problems)} problems (crash, hang or silent), {len(unnoticed)} damaged copies read as valid, "
         f"{unread} files not read by these runs (crash and hang checked only)"
     )
     return 1 if problems else 0

@@ -35,6 +35,8 @@ def not_read(rel: str) -> str:
         return "local notifications are inert on the desktop"
     if rel.startswith("pages/"):
         return "the options screen's pages open in the player's browser, never in the game"
+    if rel in ("ui/button_purple.png", "ui/button_red.png"):
+        return "UI art loads when first drawn; these only on screens neither run opens"
     if rel.startswith("sounds/") and rel.endswith(".ogg") and rel != "sounds/bgm_theme.ogg":
         return "sound effects load when first played, on events neither run causes"
     return ""

@@ -4,6 +4,7 @@
 
 #include "app/MainController.h"
 #include "content/Localization.h"
+#include "content/PushNotify.h"
 #include "content/TJ.h"
 #include "core/GlobalGameData.h"
 #include "core/StoredSoundSettings.h"
@@ -296,6 +297,10 @@ MainSceneInfo BuildMainScene(platform::App& app) {
   ui::BuildGamePrestartScreen(*art, frame.screens);
   // The network probe and its banner (the advert buttons lock while the network is missing).
   info.internet = ui::BuildConnectionBanner(*art, frame);
+  // Reminders for a player who leaves (cancelled while they play), naming their level.
+  platform::GameObject* pushObj = app.world().CreateObject("PushNotifyManager", frame.root);
+  info.push = pushObj->AddComponent<push::PushNotifyManager>();
+  info.push->levelSource = [] { return GlobalGameData::Level(); };
   frame.manager->startpauseScreenUI = MakeHandle(static_cast<platform::Component*>(info.startPause));
   frame.manager->preloaderScreenUI = MakeHandle(static_cast<ui::BaseScreen*>(info.preloader));
   frame.manager->finishScreenUI = MakeHandle(static_cast<ui::BaseScreen*>(info.finish));

@@ -26,6 +26,9 @@ namespace korvix {
 class HOGamePlayController;
 class MainController;
 class InternetChecker;
+namespace push {
+class PushNotifyManager;
+}
 class LifeLoseOnFailManager;
 namespace ui {
 class UiArt;
@@ -121,6 +124,7 @@ struct MainSceneInfo {
   platform::Button* pauseBtn = nullptr;
   Nivra::UIManager* shell = nullptr;  // the publisher shell (exit question, settings)
   InternetChecker* internet = nullptr;  // the network probe and its banner
+  push::PushNotifyManager* push = nullptr;  // reminders for a player who leaves
   platform::Camera* camera = nullptr;
   LevelScreenRig rig;  // the level screen inside it
 };

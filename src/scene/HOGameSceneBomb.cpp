@@ -43,6 +43,8 @@ platform::Task HOGameSceneManager::closeWordProcess() {
     const double tickStart = app().RealTime();
     auto tick = platform::WaitRealtime(kBombTickSeconds);
     co_await tick;
+    // A tick during which the game was held (a lesson, the pause screen) does not count.
+    if (!canInput) continue;
     const double elapsed = app().RealTime() - tickStart;
     closeWordSec -= std::isfinite(elapsed) && elapsed > kBombTickSeconds ? elapsed : kBombTickSeconds;
     // A bomb that was found (even while it still flies to the panel) is defused.

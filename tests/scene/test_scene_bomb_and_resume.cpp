@@ -90,8 +90,9 @@ TEST(SceneBomb, StandsStillWhileInputIsOff) {
   const size_t before = log.progress.size();
   EXPECT_GE(before, 8u);
   platform::Hold off = HOGameSceneManager::canInput.Take("test: input off");
-  f.Step(4);  // a tick already waiting may still land
+  f.Step(4);  // a tick that was running when input went off does not count either
   const size_t frozen = log.progress.size();
+  EXPECT_EQ(frozen, before);
   f.t.Seconds(5);
   EXPECT_EQ(log.progress.size(), frozen);
   off.Release();

@@ -73,6 +73,7 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
       targets.flow = platform::MakeHandle(main.controller);
       targets.startPause = platform::MakeHandle(main.startPause);
       targets.finish = platform::MakeHandle(main.finish);
+      targets.lessons = platform::MakeHandle(main.tutorial.ui);
       StartTask(runFlow(), "autoplay");
       return;
     }
@@ -348,6 +349,7 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
     double offerSeen = -1;
     LevelPlan plan;
     double nextAction = 0, nextBack = 0;
+    double lessonAsked = -1;  // when the running lesson began to wait for a tap
     while (true) {
       co_await platform::NextFrame();
       if (targetsGone(true)) break;
@@ -446,6 +448,21 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
         plan = beginLevel();
         offerSeen = -1;
         nextAction = now + Uniform(0.4, 0.9);
+        continue;
+      }
+      // A lesson holds the level: the bot taps what it asks for (the hint button, the continue
+      // button) once it asks, as a player would, and nothing else.
+      if (auto* lesson = targets.lessons.Get(); lesson && lesson->Running() != korvix::TutorialGameUI::Lesson::None) {
+        platform::Button* wanted = lesson->AwaitedButton();
+        if (!wanted || !wanted->IsInteractable()) {
+          lessonAsked = -1;
+          continue;
+        }
+        if (lessonAsked < 0) lessonAsked = now;
+        if (now - lessonAsked < 0.8) continue;  // reads the bubble first
+        lessonAsked = -1;
+        const Vec2 at = CentreOf(wanted->gameObject());
+        co_await tap(at);
         continue;
       }
       nextAction = now + Uniform(0.35, 0.9);

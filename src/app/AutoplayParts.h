@@ -17,6 +17,7 @@
 #include "rules/LevelScreenRig.h"
 #include "screens/FinishScreen.h"
 #include "screens/StartPauseScreen.h"
+#include "tutorial/TutorialGameUI.h"
 
 namespace seekwell::autoplay {
 
@@ -64,6 +65,7 @@ struct BotTargets {
   platform::Handle<korvix::MainController> flow;
   platform::Handle<korvix::ui::StartPauseScreen> startPause;
   platform::Handle<korvix::ui::FinishScreen> finish;
+  platform::Handle<korvix::TutorialGameUI> lessons;  // optional: without it no lesson runs
 
   explicit BotTargets(const korvix::LevelScreenRig& rig = {})
       : controller(platform::MakeHandle(rig.controller)),

@@ -274,6 +274,8 @@ MainSceneInfo BuildMainScene(platform::App& app) {
   levelOptions.art = [art](const std::string& name) { return art->Has(name) ? art->Get(name) : nullptr; };
   LevelScreenRig rig = BuildLevelScreen(app.world(), levelOptions);
   if (rig.canvas) rig.canvas->sortingOrder = 5;
+  // The lessons draw over the level screen (and under the screens).
+  info.tutorial = BuildTutorialUI(app.world(), rig, levelOptions.art);
 
   ui::ScreenFrame frame = BuildScreenFrame(app, *art, false);
   info.root = frame.root;

@@ -1,7 +1,7 @@
 #pragma once
 // The scene "main", assembled in code as a scene editor would hold it: the game camera and the
 // level screen (items panel, timer, hint and pause buttons, combo) with its level controller,
-// the main UI canvas with the curtain, the coins and lives panels, the start/pause, loading
+// the lessons over it, the main UI canvas with the curtain, the coins and lives panels, the start/pause, loading
 // and finish screens and the splash, the sound, the life-loss flow, the main controller and
 // RootDI, which wires them together before any of them works.
 #include <memory>
@@ -11,6 +11,7 @@
 #include "platform/Object.h"
 #include "rules/LevelHooks.h"
 #include "rules/LevelScreenRig.h"
+#include "tutorial/TutorialRig.h"
 
 namespace platform {
 class Button;
@@ -127,6 +128,7 @@ struct MainSceneInfo {
   push::PushNotifyManager* push = nullptr;  // reminders for a player who leaves
   platform::Camera* camera = nullptr;
   LevelScreenRig rig;  // the level screen inside it
+  TutorialRig tutorial;  // the lessons over the level screen
 };
 
 // Builds scene "main" into the app's world and activates it; the main loop starts on the

@@ -116,6 +116,9 @@ class HOGamePlayController : public platform::ComponentT<HOGamePlayController>, 
   void StartGame(std::function<void(FinishResults)> finishCallback);
   void UnloadUnUsed(std::function<void()> completeCallback);
   void TutorialSetTutorHintItemName(const std::string& itemname) override { mTutorHintItemName = itemname; }
+  bool TutorialLevelInPlay() const override {
+    return mState == LevelState::Playing || mState == LevelState::PauseScreen;
+  }
   HOGameSceneManager* HogManager() const;
 
   // The handlers, public so that the screens layer and tests can drive them as buttons do.

@@ -26,6 +26,9 @@ class ILevelController_Tutorial {
  public:
   virtual ~ILevelController_Tutorial() = default;
   virtual void TutorialSetTutorHintItemName(const std::string& itemname) = 0;
+  // True while the level is in play (the pause screen over it included): a lesson that finds
+  // its level gone from play ends at once.
+  virtual bool TutorialLevelInPlay() const = 0;
 };
 
 class IFirstLevelGuide {

@@ -40,6 +40,7 @@
 #include "screens/FinishScreen.h"
 #include "screens/StartPauseScreen.h"
 #include "shop/AdsManager.h"
+#include "tutorial/TutorialGameUI.h"
 #include "util/BrixTools.h"
 
 namespace mainscene_test {
@@ -146,6 +147,19 @@ struct GameRun {
     app->Step();
   }
 
+  // A lesson that holds the level is passed as a player passes it: with the tap it asks for
+  // (the hint button, the continue button) once it asks. True when no lesson runs any more.
+  bool PassLesson(int maxFrames = 900) {
+    auto* ui = info.tutorial.ui;
+    if (!ui) return true;
+    for (int i = 0; i < maxFrames && ui->Running() != korvix::TutorialGameUI::Lesson::None; ++i) {
+      platform::Button* b = ui->AwaitedButton();
+      if (b && b->IsInteractable()) TapButton(b);
+      else app->Step();
+    }
+    return ui->Running() == korvix::TutorialGameUI::Lesson::None;
+  }
+
   // Finds every wanted item by tapping it, until the finish screen is up. Where the picture
   // is wider than the window's shape, the view shows a band of it: with no wanted item in
   // sight the picture is panned up or down, as a player would, sweeping to either side of
@@ -154,6 +168,7 @@ struct GameRun {
     int unseen = 0;
     for (int i = 0; i < maxTaps; ++i) {
       if (korvix::ui::FinishScreen::IsActive()) return true;
+      if (!PassLesson()) return false;
       if (auto p = ItemPoint()) {
         Tap(*p);
         unseen = 0;

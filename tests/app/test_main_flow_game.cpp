@@ -46,6 +46,7 @@ void PlayFromStartScreen(GameRun& g) {
   g.TapButton(g.info.startPause->startContinueBtn.Get());
   ASSERT_TRUE(g.Until([&] { return g.FlowState() == State::Playing && g.info.level->State() == HOGamePlayController::LevelState::Playing; }))
       << "level in play, flow at " << korvix::MainController::FlowStateName(g.FlowState());
+  ASSERT_TRUE(g.PassLesson()) << "the level's lesson";
 }
 
 int Reward() { return GlobalGameData::curRewardData.CoinsForStars + GlobalGameData::curRewardData.CoinsForTimer; }

@@ -451,6 +451,19 @@ def icon_life_plus():
     return c
 
 
+def tutor_arrow():
+    """The lessons' pointing arrow: a thick golden arrow pointing down, its tip at the bottom."""
+    w, h = 96, 128
+    c = Canvas(w, h)
+    shape = polygon(c, [(32, 6), (64, 6), (64, 66), (88, 66), (48, 122), (8, 66), (32, 66)]) - 3
+    shadow(c, shape, 3, 4, 0.4)
+    c.paint(fill(shape + 3.5), hexc("7a3d10"))                               # dark rim
+    c.paint(fill(shape), vgrad(c, hexc("fff08a"), hexc("f59a1c"), 6, 122))
+    shine = polygon(c, [(38, 12), (46, 12), (46, 62), (38, 62)])
+    c.paint(fill(shine) * 0.45, (1, 1, 1, 1))
+    return c
+
+
 def backdrop():
     """A soft vignette used behind the menus (the room behind the curtain is the game scene)."""
     w, h = 256, 144
@@ -709,6 +722,7 @@ ICONS = {
     "help_silhouette": help_silhouette,
     "help_bomb": help_bomb,
     "help_hint": help_hint,
+    "tutor_arrow": tutor_arrow,
 }
 
 

@@ -419,6 +419,59 @@ TEST(SdlRender, ScaledCopiesDrawExactlyWhatSdlDraws) {
   EXPECT_EQ(r.ScaledCopyCount(), 0u);
 }
 
+// While a pinch changes the size of a picture drawn across the window's edge every frame, only
+// the part that shows is scaled: what the player sees stays within a shade of SDL's own
+// drawing of the whole picture (the scale may move by under a pixel), inside a clip as well.
+TEST(SdlRender, APictureZoomedFrameByFrameIsScaledOnlyWhereItShows) {
+  SdlWindow w;
+  auto& r = w.r();
+  // Smooth, so that a shift of under a pixel changes a shade, not a colour.
+  auto smooth = Picture(97, 61, [](int x, int y) { return Rgba{x * 2, y * 4, 255 - x - y, 255}; });
+  TextureId t = r.CreateTexture("smooth", 97, 61, smooth);
+  ASSERT_NE(t, 0u);
+  struct Case {
+    const char* name;
+    std::optional<Rect> clip;
+    Rect at;  // y down, at zoom 1
+  } cases[] = {
+      {"across every edge", std::nullopt, {-37, -21, 97, 61}},
+      {"across the left and top edges only", std::nullopt, {-20, -15, 97, 61}},
+      {"inside a clip", Rect{40, 30, 150, 120}, {-37, -21, 97, 61}},
+  };
+  for (const auto& k : cases) {
+    auto draw = [&](float zoom) {
+      r.BeginFrame(Color::FromBytes(10, 20, 30));
+      r.SetClip(k.clip);
+      Quad(r, t, {k.at.x * zoom, k.at.y * zoom, k.at.w * zoom, k.at.h * zoom}, Color::White());
+      r.SetClip(std::nullopt);
+    };
+    for (float zoom : {4.0f, 4.13f, 4.29f, 4.5f}) {
+      r.SetShortcuts(false);
+      draw(zoom);
+      auto want = w.Read();
+      r.SetShortcuts(true);
+      draw(zoom - 0.07f);  // the frame before, at another size
+      w.Read();
+      draw(zoom);
+      auto got = w.Read();
+      EXPECT_EQ(r.CroppedDrawCount(), 1u) << k.name << " at " << zoom;
+      ASSERT_EQ(got.rgba.size(), want.rgba.size());
+      int worst = 0;
+      for (size_t i = 0; i < want.rgba.size(); ++i)
+        worst = std::max(worst, std::abs(int(want.rgba[i]) - int(got.rgba[i])));
+      EXPECT_LE(worst, 4) << k.name << " at " << zoom;
+    }
+    // Held still, the picture comes from a scaled copy again: exactly SDL's pixels.
+    r.SetShortcuts(false);
+    draw(3.3f);
+    auto want = w.Read();
+    r.SetShortcuts(true);
+    for (int i = 0; i < 3; ++i) draw(3.3f), w.Read();
+    EXPECT_EQ(r.CroppedDrawCount(), 0u) << k.name;
+    EXPECT_TRUE(w.Read().rgba == want.rgba) << k.name;
+  }
+}
+
 // Draws under an opaque picture that covers their whole clip rectangle are left out, with the
 // same pixels; anything that lets the lower draws show through keeps them.
 TEST(SdlRender, DrawsHiddenUnderAnOpaquePictureAreLeftOut) {

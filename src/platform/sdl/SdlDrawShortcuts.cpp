@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "platform/Log.h"
 #include "platform/sdl/SdlConvert.h"
@@ -56,6 +57,64 @@ void SdlRenderer::MarkHidden() {
   }
 }
 
+bool SdlRenderer::ResizedLastFrame(const ScaledKey& k) const {
+  // Keys of one picture and source rectangle sit together in the maps (ordered by picture,
+  // source, then size).
+  const ScaledKey first{k.texKey, k.sx, k.sy, k.sw, k.sh, std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
+  auto samePicture = [&k](const ScaledKey& o) {
+    return o.texKey == k.texKey && o.sx == k.sx && o.sy == k.sy && o.sw == k.sw && o.sh == k.sh;
+  };
+  for (auto it = mScaledWanted.lower_bound(first); it != mScaledWanted.end() && samePicture(it->first); ++it)
+    if (it->second + 1 == mFrame && (it->first.dw != k.dw || it->first.dh != k.dh)) return true;
+  for (auto it = mScaled.lower_bound(first); it != mScaled.end() && samePicture(it->first); ++it)
+    if (it->second.lastUsed + 1 == mFrame && (it->first.dw != k.dw || it->first.dh != k.dh)) return true;
+  return false;
+}
+
+void SdlRenderer::CropToVisible(Cmd& c, int tw, int th) {
+  // SDL's software renderer scales the whole source rectangle into a temporary surface when the
+  // destination crosses the window's edge: a background zoomed to twice the window is millions
+  // of pixels a frame, nearly all thrown away. Cut the source down to the whole texels that
+  // reach the visible part (window and clip); the draw still crosses the edge by less than a
+  // texel, so SDL's temporary is about the window's size. The scale moves by well under a
+  // pixel across the picture (the new edges are rounded to whole pixels).
+  RawVertex* v = &mVerts[c.firstVertex];
+  const float x0 = v[0].x, x1 = v[1].x, y0 = v[0].y, y1 = v[3].y;
+  const float u0 = v[0].u * static_cast<float>(tw), u1 = v[1].u * static_cast<float>(tw);
+  const float t0 = v[0].v * static_cast<float>(th), t1 = v[3].v * static_cast<float>(th);
+  float vx0 = std::max(x0, 0.f), vy0 = std::max(y0, 0.f);
+  float vx1 = std::min(x1, static_cast<float>(mW)), vy1 = std::min(y1, static_cast<float>(mH));
+  if (c.clipOn) {
+    vx0 = std::max(vx0, static_cast<float>(c.clip.x));
+    vy0 = std::max(vy0, static_cast<float>(c.clip.y));
+    vx1 = std::min(vx1, static_cast<float>(c.clip.x + c.clip.w));
+    vy1 = std::min(vy1, static_cast<float>(c.clip.y + c.clip.h));
+  }
+  if (!(vx1 > vx0) || !(vy1 > vy0)) return;  // nothing shows: SDL skips it cheaply
+  const float kx = (u1 - u0) / (x1 - x0), ky = (t1 - t0) / (y1 - y0);  // texels per pixel
+  const float nu0 = std::max(u0, std::floor(u0 + (vx0 - x0) * kx)), nu1 = std::min(u1, std::ceil(u0 + (vx1 - x0) * kx));
+  const float nt0 = std::max(t0, std::floor(t0 + (vy0 - y0) * ky)), nt1 = std::min(t1, std::ceil(t0 + (vy1 - y0) * ky));
+  if (!(nu1 > nu0) || !(nt1 > nt0) || (nu0 == u0 && nu1 == u1 && nt0 == t0 && nt1 == t1)) return;
+  const float fu0 = nu0 / static_cast<float>(tw), fu1 = nu1 / static_cast<float>(tw);
+  const float ft0 = nt0 / static_cast<float>(th), ft1 = nt1 / static_cast<float>(th);
+  // SDL reads the source rectangle back from the coordinates: they must land on whole texels.
+  if (fu0 * static_cast<float>(tw) != nu0 || fu1 * static_cast<float>(tw) != nu1 || ft0 * static_cast<float>(th) != nt0 ||
+      ft1 * static_cast<float>(th) != nt1)
+    return;
+  const float nx0 = std::round(x0 + (nu0 - u0) / kx), nx1 = std::round(x0 + (nu1 - u0) / kx);
+  const float ny0 = std::round(y0 + (nt0 - t0) / ky), ny1 = std::round(y0 + (nt1 - t0) / ky);
+  if (!(nx1 > nx0) || !(ny1 > ny0)) return;
+  v[0].x = v[3].x = nx0;
+  v[1].x = v[2].x = nx1;
+  v[0].y = v[1].y = ny0;
+  v[2].y = v[3].y = ny1;
+  v[0].u = v[3].u = fu0;
+  v[1].u = v[2].u = fu1;
+  v[0].v = v[1].v = ft0;
+  v[2].v = v[3].v = ft1;
+  ++mCropped;
+}
+
 void SdlRenderer::SetShortcuts(bool on) {
   mScaledOn = on && mSoftware;
   if (mScaledOn) return;
@@ -66,6 +125,7 @@ void SdlRenderer::SetShortcuts(bool on) {
 }
 
 void SdlRenderer::UseScaledCopies() {
+  mCropped = 0;
   // Copies and wishes not seen for a while go first (nothing recorded refers to them).
   for (auto it = mScaled.begin(); it != mScaled.end();) {
     if (it->second.lastUsed + kScaledCopyFrames >= mFrame) {
@@ -97,8 +157,13 @@ void SdlRenderer::UseScaledCopies() {
         // Made when the same draw comes twice in a row (a still zoom), never while zooming.
         const size_t need = static_cast<size_t>(k.dw) * static_cast<size_t>(k.dh) * 4;
         auto seen = mScaledWanted.find(k);
-        if (seen == mScaledWanted.end() || seen->second == mFrame || bytes + need > kScaledCopyBytes) {
+        const bool again = seen != mScaledWanted.end() && seen->second != mFrame;
+        if (!again || bytes + need > kScaledCopyBytes) {
+          // While the size changes from frame to frame (a pinch), or when no copy fits, only the
+          // part inside the window is scaled.
+          const bool zooming = !again && ResizedLastFrame(k);
           mScaledWanted[k] = mFrame;
+          if (zooming || again) CropToVisible(c, tw, th);
           continue;
         }
         mScaledWanted.erase(seen);

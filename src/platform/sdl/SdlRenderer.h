@@ -88,6 +88,8 @@ class SdlRenderer : public Renderer {
   void SetTextCacheLimits(size_t entries, size_t bytes);
   // Scaled copies kept for pictures drawn scaled across the window's edge (software renderer).
   size_t ScaledCopyCount() const { return mScaled.size(); }
+  // Scaled draws of the last frame cut down to the part inside the window (while zooming).
+  size_t CroppedDrawCount() const { return mCropped; }
   // Draws of the last frame left out because a later opaque picture covered their whole clip.
   size_t HiddenDrawCount() const { return mHidden; }
   // Turns the drawing shortcuts (scaled copies, leaving out hidden draws) off, freeing the
@@ -189,12 +191,15 @@ class SdlRenderer : public Renderer {
     uint64_t lastUsed = 0;  // frame
   };
   std::map<ScaledKey, ScaledCopy> mScaled;
+  // Whether this picture and source rectangle were drawn at another size in the last frame.
+  bool ResizedLastFrame(const ScaledKey& k) const;
+  void CropToVisible(Cmd& c, int tw, int th);
   // Draws seen lately without a copy (frame last seen): a copy is made when one comes again.
   // A panning camera rounds its edges to whole pixels, so one picture may alternate between
   // two sizes; both stay until unused for a few frames.
   std::map<ScaledKey, uint64_t> mScaledWanted;
   bool mSoftware = false, mScaledOn = false;
-  size_t mHidden = 0;
+  size_t mHidden = 0, mCropped = 0;
 
   std::map<int, SDL_Texture*> mSpots;
   SDL_Texture* mWhite = nullptr;  // radial gradients by quantised inner fraction

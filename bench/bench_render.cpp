@@ -1,7 +1,9 @@
 // Drawing on the software renderer (the slowest path the game may run on), at 1280x720:
-//  - one frame of 300 sprites and 50 texts straight through the Renderer, and the same scene as
-//    a whole engine frame (camera, sprite renderers, a canvas with Text components, App::Step),
-//    each printed against the 16.7 ms frame budget (target: under 4 ms);
+//  - one frame of a 2048x1536 background drawn at a zoom that changes every frame, 300 rotated,
+//    scaled sprites and 50 texts straight through the Renderer, and the same scene as a whole
+//    engine frame (a zooming camera, sprite renderers, a canvas with Text components,
+//    App::Step), each printed against the 16.7 ms frame budget (target: under 4 ms). Rotated
+//    and scaled, as a scene's items are: an upright unscaled sprite is a plain copy, far cheaper;
 //  - loading a 2048x1536 PNG into a texture, against decoding the same bytes with stb_image in
 //    the same run (the ratio says what our load path adds on top of a plain decode).
 // The pictures are drawn at start-up; nothing here is a pass/fail check.
@@ -87,6 +89,13 @@ std::vector<TextureId> MakeSpriteTextures(Renderer& r) {
   return out;
 }
 
+// The background: the demo's 2048x1536 picture, opaque.
+TextureId MakeBackground(Renderer& r) { return r.CreateTexture("bench/background", 2048, 1536, seekwell::DemoPicture(2048, 1536)); }
+
+// Screen pixels per background pixel at frame f: the window's height over the background's,
+// times a zoom that breathes between 1 and 1.5.
+float BackgroundScale(int f) { return kH / 1536.f * (1.25f + 0.25f * std::sin(f * 0.004f * 6)); }
+
 std::string Label(int i) {
   static const char* words[] = {"金币 Coins", "生命 Lives", "提示 Hint", "时间 Time", "关卡 Level"};
   return std::string(words[i % 5]) + " " + std::to_string(i * 37);
@@ -109,14 +118,22 @@ void BM_Frame300Sprites50Texts_Renderer(benchmark::State& state) {
   style.size = 22;
   style.outlineWidth = 2;
   for (int i = 0; i < kTexts; ++i) r.RenderText(Label(i), style);  // first rasterisation outside the loop
+  const TextureId bg = MakeBackground(r);
   double totalMs = 0;
   int frame = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     r.BeginFrame({0.1f, 0.1f, 0.12f, 1});
+    // The background zoomed about the window's centre, drifting, reaching past every edge.
+    const float k = BackgroundScale(frame), bw = 2048 * k, bh = 1536 * k;
+    const float bx = kW / 2.f - bw / 2 + 40 * std::sin(frame * 0.0031f * 6), by = kH / 2.f - bh / 2;
+    Vec2 b[4] = {{bx, by}, {bx + bw, by}, {bx + bw, by + bh}, {bx, by + bh}};
+    r.DrawQuad(bg, b, Color::White());
     for (int i = 0; i < kSprites; ++i) {
-      float x = std::fmod(i * 73.f + frame * 2.f, kW - 64.f), y = std::fmod(i * 41.f + frame, kH - 64.f);
-      Vec2 c[4] = {{x, y}, {x + 64, y}, {x + 64, y + 64}, {x, y + 64}};
+      const float x = 32 + std::fmod(i * 73.f + frame * 2.f, kW - 64.f), y = 32 + std::fmod(i * 41.f + frame, kH - 64.f);
+      const float a = static_cast<float>((i * 37 + frame) % 360) * kPi / 180, half = 32 * (0.8f + 0.5f * ((i * 7) % 10) / 10.f);
+      const float cx = std::cos(a) * half, sy = std::sin(a) * half;
+      Vec2 c[4] = {{x - cx + sy, y - sy - cx}, {x + cx + sy, y + sy - cx}, {x + cx - sy, y + sy + cx}, {x - cx - sy, y - sy + cx}};
       r.DrawQuad(tex[static_cast<size_t>(i % 10)], c, Color::White(), {0, 0}, {1, 1},
                  i % 15 == 0 ? Material::Silhouette : Material::Plain);
     }
@@ -132,7 +149,7 @@ void BM_Frame300Sprites50Texts_Renderer(benchmark::State& state) {
     ++frame;
   }
   Report(state, totalMs);
-  state.SetLabel("software renderer 1280x720, 300 sprites (1 in 15 silhouettes) + 50 outlined texts");
+  state.SetLabel("software renderer 1280x720, zooming background + 300 rotated, scaled sprites (1 in 15 silhouettes) + 50 outlined texts");
 }
 BENCHMARK(BM_Frame300Sprites50Texts_Renderer)->Unit(benchmark::kMillisecond);
 
@@ -149,6 +166,10 @@ void BM_Frame300Sprites50Texts_Engine(benchmark::State& state) {
   camObj->SetLocalPosition({0, 0, -10});
   auto* cam = camObj->AddComponent<Camera>();
   cam->orthographicSize = 3.6f;  // 100 pixels per unit at 720 pixels high
+  auto* bgObj = w.CreateObject("Background");
+  auto* bgr = bgObj->AddComponent<SpriteRenderer>();
+  bgr->sprite = CreateSprite(backend->renderer(), MakeBackground(backend->renderer()), {0, 0, 2048, 1536}, {0.5f, 0.5f}, 200);
+  bgr->sortingOrder = -1;
   std::vector<GameObject*> sprites;
   for (int i = 0; i < kSprites; ++i) {
     auto* o = w.CreateObject("Sprite " + std::to_string(i));
@@ -157,6 +178,9 @@ void BM_Frame300Sprites50Texts_Engine(benchmark::State& state) {
     sr->sortingOrder = i % 7;
     if (i % 15 == 0) sr->material = SpriteMaterial::Silhouette({0.1f, 0.1f, 0.1f, 1});
     o->SetLocalPosition({std::fmod(i * 0.73f, 12.f) - 6, std::fmod(i * 0.41f, 6.6f) - 3.3f, 0});
+    o->transform.localRotation = static_cast<float>((i * 37) % 360);
+    const float scale = 0.8f + 0.5f * static_cast<float>((i * 7) % 10) / 10.f;
+    o->transform.localScale = {scale, scale};
     sprites.push_back(o);
   }
   Canvas* canvas = CreateCanvas(w, "Canvas", {1280, 720}, 1);
@@ -175,7 +199,12 @@ void BM_Frame300Sprites50Texts_Engine(benchmark::State& state) {
   app.Step();  // first rasterisation of the texts
   double totalMs = 0;
   for (auto _ : state) {
-    camObj->SetLocalPosition({std::sin(static_cast<float>(app.FrameCount()) * 0.05f) * 0.5f, 0, -10});
+    // The camera drifts and zooms (the background spans 10.24 x 7.68 units, the view at most
+    // 6.1 high, so it always reaches past the top and bottom), and every sprite turns a little.
+    const int f = static_cast<int>(app.FrameCount());
+    camObj->SetLocalPosition({std::sin(static_cast<float>(f) * 0.05f) * 0.5f, 0, -10});
+    cam->orthographicSize = 3.84f / (1.25f + 0.25f * std::sin(static_cast<float>(f) * 0.024f));
+    for (size_t i = 0; i < sprites.size(); ++i) sprites[i]->transform.localRotation += 1;
     auto t0 = std::chrono::steady_clock::now();
     app.Step();
     auto t1 = std::chrono::steady_clock::now();
@@ -183,7 +212,7 @@ void BM_Frame300Sprites50Texts_Engine(benchmark::State& state) {
   }
   Report(state, totalMs);
   state.counters["drawn_sprites"] = cam->LastDrawnCount();
-  state.SetLabel("whole App frame, software renderer 1280x720, 300 sprites + 50 Text components");
+  state.SetLabel("whole App frame, software renderer 1280x720, zooming camera over a background, 300 rotated, scaled sprites + 50 Text components");
 }
 BENCHMARK(BM_Frame300Sprites50Texts_Engine)->Unit(benchmark::kMillisecond);
 

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/App.h"
@@ -27,6 +28,7 @@
 #include "platform/scene2d/Sprite.h"
 #include "platform/scene2d/SpriteRenderer.h"
 #include "platform/sdl/SdlBackend.h"
+#include "platform/ui/EventSystem.h"
 
 using namespace platform;
 
@@ -34,7 +36,6 @@ namespace {
 
 constexpr int kW = 1024, kH = 768;
 constexpr int kItems = 300, kTweens = 500;
-constexpr float kItemRadius = 60.f;  // 56 + 4: no polygon point lies farther from its item's centre
 
 // s = (s * 1103515245 + 12345) mod 2^31; each draw is the new s.
 struct Lcg {
@@ -71,16 +72,24 @@ void PlaceCamera(GameObject* cam, Camera* c, int f) {
   cam->SetPosition({static_cast<float>(cx), static_cast<float>(cy), -10});
 }
 
-// The topmost item whose polygon holds the screen point (window pixels, y down), or -1.
-int Query(const std::vector<Item>& items, const Camera* cam, uint64_t q) {
-  const Vec2 screen{static_cast<float>(q % kW), static_cast<float>(q % kH)};
-  const Vec3 world = cam->ScreenToWorldPoint({screen.x, kH - screen.y, 0});
-  for (int i = kItems - 1; i >= 0; --i) {
-    const Vec3 p = items[static_cast<size_t>(i)].obj->transform.localPosition;  // items sit at the root
-    const float dx = world.x - p.x, dy = world.y - p.y;
-    if (dx * dx + dy * dy > kItemRadius * kItemRadius) continue;
+// The query point for draw q: window pixels (x right, y down) as the workload gives it, in
+// the engine's screen convention (y up from the bottom edge).
+Vec2 QueryPoint(uint64_t q) { return {static_cast<float>(q % kW), static_cast<float>(kH) - static_cast<float>(q % kH)}; }
+
+// The query as a tap asks it: the game's own scene raycast (every camera, every collider,
+// sorting order), which answers with the topmost item's object. Returns its index, or -1.
+int Query(const EventSystem& events, const std::unordered_map<const GameObject*, int>& index, uint64_t q) {
+  const RaycastResult r = events.RaycastScene(QueryPoint(q));
+  auto it = r ? index.find(r.object) : index.end();
+  return it == index.end() ? -1 : it->second;
+}
+
+// The same answer worked out plainly (not timed): the last item in draw order whose polygon
+// holds the point. Every query is checked against it.
+int PlainQuery(const std::vector<Item>& items, const Camera* cam, uint64_t q) {
+  const Vec3 world = cam->ScreenToWorldPoint(Vec3(QueryPoint(q)));
+  for (int i = kItems - 1; i >= 0; --i)
     if (items[static_cast<size_t>(i)].collider->OverlapPoint(world.xy())) return i;
-  }
   return -1;
 }
 
@@ -132,6 +141,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "assets missing in %s (run peer_gen_assets.py %s)\n", assets.c_str(), assets.c_str());
     return 1;
   }
+  auto* events = w.CreateObject("events")->AddComponent<EventSystem>();
   GameObject* bgObj = w.CreateObject("background");
   bgObj->SetPosition({1024, 768, 0});
   bgObj->AddComponent<SpriteRenderer>()->sprite = bg;
@@ -159,6 +169,8 @@ int main(int argc, char** argv) {
     col->points = std::move(poly);
     items.push_back({obj, sr, col});
   }
+  std::unordered_map<const GameObject*, int> index;
+  for (size_t i = 0; i < items.size(); ++i) index[items[i].obj] = static_cast<int>(i);
   auto& tw = app.tweens();
   tw.Reserve(kTweens, 0);
   for (int k = 0; k < kTweens; ++k) {
@@ -185,15 +197,16 @@ int main(int argc, char** argv) {
   frameMs.reserve(static_cast<size_t>(frames));
   queryUs.reserve(static_cast<size_t>(frames));
   double startupMs = -1;
-  long hits = 0;
+  long hits = 0, mismatches = 0;
   Clock::time_point last{};
   for (int f = 0; f < warmup + frames; ++f) {
     PlaceCamera(camObj, cam, f);
     const uint64_t q = queries.Next();
     const auto q0 = Clock::now();
-    const int hit = Query(items, cam, q);
+    const int hit = Query(*events, index, q);
     const auto q1 = Clock::now();
     hits += hit >= 0;
+    mismatches += hit != PlainQuery(items, cam, q);
     app.Step();
     const auto now = Clock::now();
     if (f == 0 && launchMs >= 0) {
@@ -210,7 +223,7 @@ int main(int argc, char** argv) {
   const int batch = 10000;
   const auto b0 = Clock::now();
   long batchHits = 0;
-  for (int i = 0; i < batch; ++i) batchHits += Query(items, cam, queries.Next()) >= 0;
+  for (int i = 0; i < batch; ++i) batchHits += Query(*events, index, queries.Next()) >= 0;
   const double batchUs = std::chrono::duration<double, std::micro>(Clock::now() - b0).count() / batch;
 
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -220,11 +233,11 @@ int main(int argc, char** argv) {
       "\"window\":\"%dx%d\",\"N\":%d,\"T\":%d,\"F\":%d,\"warmup\":%d,\"vsync\":false,"
       "\"startup_wall_ms_from_launch\":%.1f,\"frame_ms_mean\":%.3f,\"frame_ms_p50\":%.3f,\"frame_ms_p95\":%.3f,"
       "\"frame_ms_max\":%.3f,\"query_us_in_frame_mean\":%.3f,\"query_us_in_frame_p95\":%.3f,\"batch_query_us\":%.3f,"
-      "\"query_hits\":%ld,\"batch_hits\":%ld}\n",
+      "\"query_hits\":%ld,\"query_mismatches\":%ld,\"batch_hits\":%ld}\n",
       backend->RendererName().c_str(), driver ? driver : "", lp ? lp : "default", kW, kH, kItems, kTweens, frames,
       warmup, startupMs, Mean(frameMs), Percentile(frameMs, 50), Percentile(frameMs, 95),
       frameMs.empty() ? 0 : *std::max_element(frameMs.begin(), frameMs.end()), Mean(queryUs), Percentile(queryUs, 95),
-      batchUs, hits, batchHits);
+      batchUs, hits, mismatches, batchHits);
   std::fflush(stdout);
   return 0;
 }

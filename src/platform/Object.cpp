@@ -201,6 +201,7 @@ struct WorldTRS {
   Vec2 scale{1, 1};
 };
 WorldTRS ComputeWorld(const GameObject* o) {
+  if (!o->Parent()) return {o->transform.localPosition, o->transform.localRotation, o->transform.localScale};
   const GameObject* chain[64];
   int n = 0;
   const GameObject* top = o;
@@ -217,7 +218,9 @@ WorldTRS ComputeWorld(const GameObject* o) {
       first = false;
       continue;
     }
-    Vec2 p = w.pos.xy() + Rotate(t.localPosition.xy() * w.scale, w.rot);
+    // Unturned parents are the common case: no sine and cosine for them (same result).
+    const Vec2 scaled = t.localPosition.xy() * w.scale;
+    Vec2 p = w.pos.xy() + (w.rot == 0 ? scaled : Rotate(scaled, w.rot));
     w.pos = {p.x, p.y, w.pos.z + t.localPosition.z};
     w.rot = w.rot + t.localRotation;
     w.scale = w.scale * t.localScale;

@@ -66,8 +66,8 @@ bool PolygonCollider2D::OverlapPoint(Vec2 worldPoint) const {
     // Cheap reject: every point of the outline lies within (radius + |offset|) * the larger
     // scale of the object's origin. The margin keeps float rounding from rejecting a point
     // the exact test below would accept.
-    float reach = (points.Radius() + std::sqrt(offset.x * offset.x + offset.y * offset.y)) *
-                  std::max(std::fabs(s.x), std::fabs(s.y));
+    const float shift = offset.x == 0 && offset.y == 0 ? 0.f : std::sqrt(offset.x * offset.x + offset.y * offset.y);
+    float reach = (points.Radius() + shift) * std::max(std::fabs(s.x), std::fabs(s.y));
     float dx = worldPoint.x - pose.position.x, dy = worldPoint.y - pose.position.y;
     float limit = reach * 1.001f + 1e-3f;
     if (dx * dx + dy * dy > limit * limit) return false;

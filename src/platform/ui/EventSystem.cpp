@@ -68,10 +68,9 @@ RaycastResult EventSystem::RaycastScene(Vec2 screen) const {
   if (!gameObject() || !gameObject()->world()) return {};
   World& w = *gameObject()->world();
   // Enabled colliders list themselves with the world; their order is not tree order, so ties
-  // are settled by comparing tree positions, and only between equals.
-  std::vector<PolygonCollider2D*> colliders;
-  w.ForEachRegistered<PolygonCollider2D>([&](PolygonCollider2D* c) { colliders.push_back(c); });
-  if (colliders.empty()) return {};
+  // are settled by comparing tree positions, and only between equals. The list is walked in
+  // place: a tap asks this once or twice a frame, of a few hundred colliders, and most are
+  // turned away by each collider's bounding circle before any polygon test.
   auto cameras = Camera::AllCameras(w);
   for (auto it = cameras.rbegin(); it != cameras.rend(); ++it) {
     Camera* cam = *it;
@@ -80,9 +79,9 @@ RaycastResult EventSystem::RaycastScene(Vec2 screen) const {
     Vec3 world = cam->ScreenToWorldPoint(Vec3(screen));
     PolygonCollider2D* best = nullptr;
     int bestLayer = 0, bestOrder = 0;
-    for (auto* c : colliders) {
-      if (!cam->SeesLayer(c->gameObject()->layer) || !c->OverlapPoint(world.xy())) continue;
-      if (!c->IsActiveAndEnabled()) continue;  // a hook is switching it off right now
+    w.ForEachRegistered<PolygonCollider2D>([&](PolygonCollider2D* c) {
+      if (!cam->SeesLayer(c->gameObject()->layer) || !c->OverlapPoint(world.xy())) return;
+      if (!c->IsActiveAndEnabled()) return;  // a hook is switching it off right now
       auto* sr = c->gameObject()->GetComponent<SpriteRenderer>();
       int layer = sr ? sr->sortingLayer : 0, order = sr ? sr->sortingOrder : 0;
       bool wins = !best || layer > bestLayer || (layer == bestLayer && order > bestOrder) ||
@@ -92,7 +91,7 @@ RaycastResult EventSystem::RaycastScene(Vec2 screen) const {
         bestLayer = layer;
         bestOrder = order;
       }
-    }
+    });
     if (best) {
       RaycastResult r;
       r.object = best->gameObject();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "BusyScene.h"
+#include "platform/sdl/SdlRenderer.h"
 
 namespace {
 
@@ -96,7 +97,10 @@ int main(int argc, char** argv) {
   rusage use{};
   getrusage(RUSAGE_SELF, &use);
   const double rssMb = static_cast<double>(use.ru_maxrss) / 1024.0;
-  std::printf("  peak RSS in the scene at %dx%d: %.0f MB, target 150 MB, ratio %.2f\n", run->width, run->height, rssMb,
-              rssMb / 150.0);
+  auto& r = run->backend->renderer();
+  std::printf("  peak RSS in the scene at %dx%d: %.0f MB, target 150 MB, ratio %.2f (text cache %zu strings, %.1f MB; "
+              "scaled copies %zu)\n",
+              run->width, run->height, rssMb, rssMb / 150.0, r.CachedTextCount(),
+              static_cast<double>(r.CachedTextBytes()) / (1 << 20), r.ScaledCopyCount());
   return 0;
 }

@@ -15,7 +15,9 @@ namespace platform::sdl {
 // ---- drawing shortcuts on the software renderer ----------------------------------------
 
 namespace {
-constexpr size_t kScaledCopyBytes = 96u << 20;  // at most this much in scaled copies
+// At most this much in scaled copies: one background zoomed at 1920x1080 (about 25 MB). A draw
+// whose copy does not fit is scaled where it shows instead (CropToVisible), which costs little.
+constexpr size_t kScaledCopyBytes = 32u << 20;
 constexpr uint64_t kScaledCopyFrames = 4;       // kept (or wanted) this many frames after their last use
 }  // namespace
 

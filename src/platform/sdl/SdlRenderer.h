@@ -79,6 +79,7 @@ class SdlRenderer : public Renderer {
   // Inspection, for tests and the benchmark.
   size_t TextureCount() const { return mTextures.size(); }
   size_t CachedTextCount() const { return mTextCache.size(); }
+  size_t CachedTextBytes() const { return mTextBytes; }
   uint64_t TextRasterCount() const { return mTextRasters; }  // strings rasterised so far
   bool HasSilhouette(TextureId id) const;
   bool FontLoaded() const;
@@ -210,7 +211,7 @@ class SdlRenderer : public Renderer {
   std::unordered_map<std::string, std::list<TextEntry>::iterator> mTextCache;
   size_t mTextBytes = 0;
   size_t mTextMaxEntries = 1024;
-  size_t mTextMaxBytes = 96u << 20;
+  size_t mTextMaxBytes = 16u << 20;  // a level's texts take about 2 MB at 1920x1080
   uint64_t mTextRasters = 0;
 };
 

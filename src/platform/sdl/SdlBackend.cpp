@@ -79,6 +79,7 @@ struct SdlBackend::Impl {
   FramePacer pacer;
   VsyncGovernor governor;
   double frameStart = 0, lastShown = 0;  // performance-counter seconds
+  bool fullRateBefore = false;            // the last frame ran at the full frame cap
   bool quit = false;
   double freq = 1;
   uint64_t lastCounter = 0;
@@ -268,7 +269,14 @@ void SdlBackend::Present() {
   }
   if (m.opts.fixedStep > 0) return;
   const double shown = m.Now();
-  if (m.vsync && !m.adaptiveVsync && m.lastShown > 0) {
+  Uint32 wf = SDL_GetWindowFlags(m.window);
+  int cap = m.opts.fpsCap;
+  if (wf & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) cap = kBackgroundFps;
+  else if (!(wf & SDL_WINDOW_INPUT_FOCUS) && mMapper->HadFocus() && cap > kUnfocusedFps) cap = kUnfocusedFps;
+  // Only frames at the full rate, after one at the full rate, tell about the display: the slower
+  // caps of a hidden or unfocused window would read as missed blanks.
+  const bool fullRate = cap == m.opts.fpsCap;
+  if (m.vsync && !m.adaptiveVsync && m.lastShown > 0 && fullRate && m.fullRateBefore) {
     // A present that waits for the blank turns a frame a little too slow for the display into
     // two refreshes; while that keeps happening vsync goes off (see VsyncGovernor).
     const bool was = m.governor.On();
@@ -280,10 +288,7 @@ void SdlBackend::Present() {
     }
   }
   m.lastShown = shown;
-  Uint32 wf = SDL_GetWindowFlags(m.window);
-  int cap = m.opts.fpsCap;
-  if (wf & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) cap = kBackgroundFps;
-  else if (!(wf & SDL_WINDOW_INPUT_FOCUS) && mMapper->HadFocus() && cap > kUnfocusedFps) cap = kUnfocusedFps;
+  m.fullRateBefore = fullRate;
   double period = cap > 0 ? 1.0 / cap : 0;
   // With vsync the present already waited; the cap then only stops a display that does not
   // really wait (or runs far faster) from spinning the CPU.

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "rules/BoosterHintBtn.h"
 #include "rules/HOGamePlayController.h"
 #include "rules/LevelScreenRig.h"
+#include "scene/HOGameCam.h"
 #include "scene/HOGameItems.h"
 #include "scene/HOGameSceneManager.h"
 #include "scene/SceneComponents.h"
@@ -52,6 +54,9 @@ std::string AutoplayLevelReport::Json() const {
   j["mistakes"] = mistakes;
   j["hintsUsed"] = hintsUsed;
   j["coins"] = coins;
+  j["seconds"] = std::round(seconds * 10) / 10;
+  j["pans"] = pans;
+  j["pinches"] = pinches;
   return j.dump();
 }
 
@@ -90,6 +95,17 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
   BotAds ads;
   std::mt19937_64 rng;
   int mPans = 0;  // pans made while nothing wanted was in sight
+  int mLevelPans = 0, mLevelPinches = 0;  // in the level being played
+
+  // A wanted item in view: where a tap reaches it, and how big its hit area looks (the smaller
+  // side of its bounds, in pixels).
+  struct Sighting {
+    Vec2 at;
+    float size = 0;
+  };
+  // The bot zooms in before it taps an item that looks smaller than a fingertip: this share of
+  // the view's height, about 6 mm of a phone held sideways (60 pixels of a 600-pixel view).
+  static constexpr float kFingerShare = 0.1f;
 
   double Uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); }
   bool Chance(double p) { return Uniform(0, 1) < p; }
@@ -129,6 +145,7 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
     if (p.plan == AutoplayPlan::TimeOut && !p.timed) p.plan = AutoplayPlan::Win;
     if (p.plan == AutoplayPlan::Rescue && !p.timed && p.mode != korvix::ModeTypes::bomb) p.plan = AutoplayPlan::Win;
     p.useHints = Chance(0.5);
+    mLevelPans = mLevelPinches = 0;
     return p;
   }
 
@@ -174,13 +191,21 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
       co_await tap(at);
       co_return;
     }
-    const std::optional<Vec2> find = itemPoint(ctrl->HogManager());
-    if (find) {
-      const Vec2 at = *find;
-      co_await tap(at);
-    } else {
+    const std::optional<Sighting> seen = itemInSight(ctrl->HogManager());
+    if (!seen) {
       co_await lookAround(ctrl);
+      co_return;
     }
+    const Sighting s = *seen;
+    auto* hogCam = HogCam();
+    const platform::Rect view = targets.camera->PixelRect();
+    if (hogCam && s.size < kFingerShare * view.h && hogCam->CurZoom() < 1.95f) {
+      // Too small to tap with a finger: spread two fingers over it (the next move taps it, or
+      // another one that is now big enough).
+      co_await pinch(s.at, view.h * 0.3f);
+      co_return;
+    }
+    co_await tap(s.at);
   }
 
   AutoplayLevelReport report(const LevelPlan& p, std::string result) const {
@@ -196,6 +221,9 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
       rep.hintsUsed = ctrl->HintsShown();
     }
     rep.coins = GlobalGameData::CoinsCount() - p.coinsBefore;
+    rep.seconds = app().Time() - p.start;
+    rep.pans = mLevelPans;
+    rep.pinches = mLevelPinches;
     return rep;
   }
 
@@ -219,6 +247,7 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
     const platform::Rect v = cam->PixelRect();
     const Vec2 c = v.Center();
     const int leg = (mPans++ / 3) % 4;
+    ++mLevelPans;
     const Vec2 d = leg == 0 ? Vec2{0, v.h * 0.3f} : leg == 1 ? Vec2{v.w * 0.3f, 0} : leg == 2 ? Vec2{0, -v.h * 0.3f} : Vec2{-v.w * 0.3f, 0};
     auto& in = app().input();
     in.PushDown(8, c - d * 0.5f);
@@ -231,7 +260,49 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
     co_await platform::NextFrame();
   }
 
-  // Nothing wanted in sight: a hint now and then while boosters last, else a pan.
+  // Two fingers on the picture around `centre`, moved apart (spread > 0, zooming in around
+  // that point) or together (spread < 0) by `spread` pixels in all, then lifted; the camera
+  // eases to its new view for a few frames after.
+  platform::Task pinch(Vec2 centre, float spread) {
+    auto* cam = targets.camera.Get();
+    if (!cam) co_return;
+    const platform::Rect v = cam->PixelRect();
+    const float margin = 8.f;
+    auto inView = [&](Vec2 p) {
+      return Vec2{std::clamp(p.x, v.x + margin, v.xMax() - margin), std::clamp(p.y, v.y + margin, v.yMax() - margin)};
+    };
+    ++mLevelPinches;
+    const float from = spread > 0 ? v.h * 0.1f : v.h * 0.1f - spread;
+    const Vec2 dir{0.8f, 0.6f};
+    auto& in = app().input();
+    const int steps = 8;
+    auto at = [&](int i) {
+      const float d = (from + spread * static_cast<float>(i) / steps) * 0.5f;
+      return std::pair{inView(centre - dir * d), inView(centre + dir * d)};
+    };
+    const auto [a0, b0] = at(0);
+    in.PushDown(8, a0);
+    in.PushDown(9, b0);
+    co_await platform::NextFrame();
+    for (int i = 1; i <= steps; ++i) {
+      const auto [a, b] = at(i);
+      in.PushMove(8, a);
+      in.PushMove(9, b);
+      co_await platform::NextFrame();
+    }
+    const auto [a1, b1] = at(steps);
+    in.PushUp(8, a1);
+    in.PushUp(9, b1);
+    for (int i = 0; i < 12; ++i) co_await platform::NextFrame();
+  }
+
+  korvix::HOGameCam* HogCam() const {
+    auto* cam = targets.camera.Get();
+    return cam ? cam->gameObject()->GetComponent<korvix::HOGameCam>() : nullptr;
+  }
+
+  // Nothing wanted in sight: a hint now and then while boosters last; zoomed in, a step back
+  // now and then to see more of the picture; else a pan.
   platform::Task lookAround(HOGamePlayController* ctrl) {
     auto* hint = targets.hintBtn.Get();
     if (mPans % 4 == 3 && GlobalGameData::BoosterHintCount() > 0 && hint && hint->IsInteractable() &&
@@ -239,6 +310,12 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
       ++mPans;
       const Vec2 at = CentreOf(hint->gameObject());
       co_await tap(at);
+      co_return;
+    }
+    auto* hogCam = HogCam();
+    if (hogCam && hogCam->CurZoom() > 1.05f && Chance(0.4)) {
+      const Vec2 c = targets.camera->PixelRect().Center();
+      co_await pinch(c, -targets.camera->PixelRect().h * 0.4f);
       co_return;
     }
     co_await pan();
@@ -249,8 +326,8 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
     return rt ? rt->ScreenRect().Center() : Vec2{};
   }
 
-  // A screen point where a press reaches a wanted item, or nothing.
-  std::optional<Vec2> itemPoint(HOGameSceneManager* mgr) {
+  // A wanted item in view, where a press reaches it, or nothing.
+  std::optional<Sighting> itemInSight(HOGameSceneManager* mgr) {
     auto* es = platform::EventSystem::Current(*gameObject()->world());
     auto* cam = targets.camera.Get();
     if (!es || !cam || !mgr) return std::nullopt;
@@ -269,7 +346,10 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
           const auto s3 = cam->WorldToScreenPoint({w.x, w.y, 0});
           const Vec2 s{s3.x, s3.y};
           auto hit = es->Raycast(s);
-          if (hit.object == it->gameObject()) return s;
+          if (hit.object != it->gameObject()) continue;
+          const auto lo = cam->WorldToScreenPoint({b.x, b.y, 0});
+          const auto hi = cam->WorldToScreenPoint({b.x + b.w, b.y + b.h, 0});
+          return Sighting{s, std::min(std::abs(hi.x - lo.x), std::abs(hi.y - lo.y))};
         }
     }
     return std::nullopt;
@@ -342,6 +422,7 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
     using FlowState = korvix::MainController::FlowState;
     using korvix::ui::StartPauseScreen;
     int played = 0;
+    bool reached = false;  // the level to stop at has been won
     bool inLevel = false;
     int lifeWaits = 0;
     bool levelChosen = false;
@@ -361,8 +442,10 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
         inLevel = false;
         if (onLevel) onLevel(report(plan, korvix::ToString(mc->LastResult())));
         ++played;
+        reached = reached || (opt.untilLevel > 0 && plan.level >= opt.untilLevel &&
+                              mc->LastResult() == korvix::MainFlowResults::Success);
       }
-      if (played >= opt.levels && !inLevel && !korvix::ui::FinishScreen::IsActive() &&
+      if ((played >= opt.levels || reached) && !inLevel && !korvix::ui::FinishScreen::IsActive() &&
           (StartPauseScreen::IsShowing() || mc->State() == FlowState::Playing)) {
         break;
       }
@@ -483,6 +566,7 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
       const int level = opt.firstLevel + i;
       co_await playLevel(level);
       if (!targets.LevelAlive()) break;
+      if (opt.untilLevel > 0 && level >= opt.untilLevel) break;
     }
     if (onDone) onDone();
     app().Quit(0);

@@ -1,8 +1,9 @@
 #pragma once
 // The autoplay bot: plays levels of the shipped content through the real input path (taps at
-// the wanted items' screen positions, on the hint and pause buttons), with some mistakes, a
-// hint now and then, and sometimes letting the time run out, and reports one JSON line per
-// level. It drives the level controller directly: load level N, play, take the result, on to
+// the wanted items' screen positions, on the hint and pause buttons; one-finger pans to look
+// around the picture and two-finger pinches to zoom in on an item too small for a fingertip
+// and back out), with some mistakes, a hint now and then, and sometimes letting the time run
+// out, and reports one JSON line per level attempt. It drives the level controller directly: load level N, play, take the result, on to
 // level N + 1.
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,8 @@ enum class AutoplayPlan {
 struct AutoplayOptions {
   int levels = 1;
   int firstLevel = 1;
+  // Stop once this level has been won (0: play all `levels` attempts).
+  int untilLevel = 0;
   uint64_t seed = 1;
   std::optional<AutoplayPlan> plan;  // forced plan for every level
   // Game seconds a level may take before the bot gives up on it (reported as it stands).
@@ -44,6 +47,8 @@ struct AutoplayLevelReport {
   int level = 0;
   std::string scene, mode, result;
   int stars = 0, timeLeft = 0, mistakes = 0, hintsUsed = 0, coins = 0;
+  double seconds = 0;      // game seconds the attempt took
+  int pans = 0, pinches = 0;  // one-finger pans and two-finger zooms the bot made
   std::string Json() const;
 };
 

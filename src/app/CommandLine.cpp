@@ -67,6 +67,7 @@ std::string CommandLineUsage() {
          "                      one at a time)\n"
          "  --bot-save          with --autoplay: the bot plays on the save folder's preferences (kill\n"
          "                      trials, soaks); without it the bot never touches the player's save\n"
+         "  --until-level N     with --autoplay: stop once the bot has won level N\n"
          "  --ads MODE          desktop adverts: normal (a card to watch or close), never-ready, fail\n"
          "  --channel NAME      store channel the game came through: oppo shows a more-games button\n"
          "                      in the options, vivo a contact note (default: $SEEKWELL_CHANNEL,\n"
@@ -193,6 +194,11 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const s
       auto n = v ? ParseNumber<int>(*v, 1, 1'000'000) : std::nullopt;
       if (!n) return fail(fmt::format("option --level needs a level number from 1, got '{}'", v.value_or("")));
       o.level = *n;
+    } else if (name == "--until-level") {
+      auto v = value();
+      auto n = v ? ParseNumber<int>(*v, 1, 1'000'000) : std::nullopt;
+      if (!n) return fail(fmt::format("option --until-level needs a level number from 1, got '{}'", v.value_or("")));
+      o.untilLevel = *n;
     } else if (name == "--ads") {
       auto v = value();
       if (!v || (*v != "normal" && *v != "never-ready" && *v != "fail"))

@@ -29,6 +29,7 @@ struct CommandLineOptions {
   int autoplayLevels = 1;  // --autoplay N: levels the bot plays
   bool botSave = false;    // --bot-save: the bot plays on the save folder's preferences
   std::optional<int> level;
+  int untilLevel = 0;  // --until-level N: the bot stops once it has won level N
   std::string ads = "normal";           // desktop adverts: normal, never-ready or fail
   std::optional<std::string> contentServer;  // origin of the content server (https, or http on this machine)
   std::optional<std::string> probeUrl;  // address the network probe asks (https, or http on this machine)

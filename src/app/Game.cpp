@@ -154,6 +154,7 @@ int RunGame(int argc, char** argv, const DemoBuilders& demos) {
     AutoplayOptions ao;
     ao.levels = opt.autoplayLevels;
     ao.firstLevel = opt.level.value_or(1);
+    ao.untilLevel = opt.untilLevel;
     ao.seed = services.Seed();
     ao.mainFlow = true;
     StartAutoplay(app, ao, [](const AutoplayLevelReport& r) {

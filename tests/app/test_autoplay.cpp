@@ -34,11 +34,11 @@ void ResetGame() {
   platform::StaticState::ResetAll();
 }
 
-BotRun Play(AutoplayOptions opt) {
+BotRun Play(AutoplayOptions opt, int width = 1280, int height = 720) {
   ResetGame();
   BotRun run;
   {
-    testing_support::TestApp t(1.0 / 60.0, 1280, 720);
+    testing_support::TestApp t(1.0 / 60.0, width, height);
     platform::ServicesConfig cfg;
     cfg.dataDir = SEEKWELL_DATA_DIR;
     cfg.seed = opt.seed;
@@ -124,6 +124,26 @@ TEST(Autoplay, ReportsOneJsonLinePerLevelAndRepeatsWithTheSameSeed) {
       EXPECT_TRUE(j.contains(key)) << key;
     EXPECT_EQ(j["level"], 2 + static_cast<int>(i));
   }
+}
+
+// Items that look smaller than a fingertip are zoomed in on with two fingers before the tap, and
+// a zoomed-in view is widened again when nothing wanted is in sight: in a small window the bot
+// pinches and still wins (a pinch that did not zoom would leave it pinching until the time ran
+// out).
+TEST(Autoplay, PinchesToZoomOnSmallItemsAndStillWins) {
+  AutoplayOptions opt;
+  opt.firstLevel = 7;
+  opt.seed = 11;
+  opt.plan = AutoplayPlan::Win;
+  opt.levelTimeLimit = 400;
+  BotRun run = Play(opt, 640, 360);
+  ASSERT_EQ(run.reports.size(), 1u);
+  const auto& r = run.reports[0];
+  EXPECT_EQ(r.result, "Success");
+  EXPECT_GT(r.pinches, 0);
+  auto j = nlohmann::json::parse(r.Json());
+  EXPECT_EQ(j["pinches"], r.pinches);
+  EXPECT_GT(j["seconds"].get<double>(), 0.0);
 }
 
 // The bot holds the screen it plays on through checked handles: when that screen goes away in

@@ -57,12 +57,24 @@ std::string AutoplayLevelReport::Json() const {
   j["seconds"] = std::round(seconds * 10) / 10;
   j["pans"] = pans;
   j["pinches"] = pinches;
+  j["plan"] = plan;
   return j.dump();
 }
 
 namespace {
 
 using namespace autoplay;
+
+const char* PlanName(AutoplayPlan p) {
+  switch (p) {
+    case AutoplayPlan::Win: return "win";
+    case AutoplayPlan::TimeOut: return "timeout";
+    case AutoplayPlan::BombOut: return "bombout";
+    case AutoplayPlan::Rescue: return "rescue";
+    case AutoplayPlan::PauseRestart: return "pause-restart";
+  }
+  return "win";
+}
 
 class AutoplayBot : public platform::ComponentT<AutoplayBot> {
  public:
@@ -96,6 +108,7 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
   std::mt19937_64 rng;
   int mPans = 0;  // pans made while nothing wanted was in sight
   int mLevelPans = 0, mLevelPinches = 0;  // in the level being played
+  float mZoomBeforePinch = -1;             // the zoom before the last pinch at an item
 
   // A wanted item in view: where a tap reaches it, and how big its hit area looks (the smaller
   // side of its bounds, in pixels).
@@ -144,6 +157,7 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
     if (p.plan == AutoplayPlan::BombOut && p.mode != korvix::ModeTypes::bomb) p.plan = AutoplayPlan::TimeOut;
     if (p.plan == AutoplayPlan::TimeOut && !p.timed) p.plan = AutoplayPlan::Win;
     if (p.plan == AutoplayPlan::Rescue && !p.timed && p.mode != korvix::ModeTypes::bomb) p.plan = AutoplayPlan::Win;
+    p.initialPlan = p.plan;
     p.useHints = Chance(0.5);
     mLevelPans = mLevelPinches = 0;
     return p;
@@ -199,12 +213,18 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
     const Sighting s = *seen;
     auto* hogCam = HogCam();
     const platform::Rect view = targets.camera->PixelRect();
-    if (hogCam && s.size < kFingerShare * view.h && hogCam->CurZoom() < 1.95f) {
+    const float zoom = hogCam ? hogCam->CurZoom() : 2.f;
+    // A camera that did not zoom for the last pinch (it holds still for a lesson, say) gets a
+    // tap as things are rather than pinch after pinch.
+    const bool zoomedLastTime = mZoomBeforePinch < 0 || zoom > mZoomBeforePinch + 0.01f;
+    if (hogCam && s.size < kFingerShare * view.h && zoom < 1.95f && zoomedLastTime) {
       // Too small to tap with a finger: spread two fingers over it (the next move taps it, or
       // another one that is now big enough).
+      mZoomBeforePinch = zoom;
       co_await pinch(s.at, view.h * 0.3f);
       co_return;
     }
+    mZoomBeforePinch = -1;
     co_await tap(s.at);
   }
 
@@ -222,6 +242,7 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
     }
     rep.coins = GlobalGameData::CoinsCount() - p.coinsBefore;
     rep.seconds = app().Time() - p.start;
+    rep.plan = PlanName(p.initialPlan);
     rep.pans = mLevelPans;
     rep.pinches = mLevelPinches;
     return rep;

@@ -46,6 +46,7 @@ struct AutoplayOptions {
 struct AutoplayLevelReport {
   int level = 0;
   std::string scene, mode, result;
+  std::string plan;  // what the bot set out to do: win, timeout, bombout, rescue, pause-restart
   int stars = 0, timeLeft = 0, mistakes = 0, hintsUsed = 0, coins = 0;
   double seconds = 0;      // game seconds the attempt took
   int pans = 0, pinches = 0;  // one-finger pans and two-finger zooms the bot made

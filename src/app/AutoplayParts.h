@@ -80,6 +80,7 @@ struct BotTargets {
 // drivers play by it and report from it.
 struct LevelPlan {
   AutoplayPlan plan = AutoplayPlan::Win;
+  AutoplayPlan initialPlan = AutoplayPlan::Win;  // as chosen for the level (a rescue ends as Win)
   korvix::ModeTypes mode = korvix::ModeTypes::standart;
   bool timed = true;
   bool useHints = false;  // a Win plan asks for a hint now and then

@@ -247,10 +247,14 @@ TEST(Lessons, AutoplayFromEmptyPreferencesPassesEveryLesson) {
     EXPECT_EQ(reports[0].result, "Success");
     EXPECT_EQ(services.prefs().GetInt(c.key, -1), 1) << "the bot finished the lesson";
     const auto j = nlohmann::ordered_json::parse(reports[0].Json());
+    // The report's keys keep their names and order (readers of the lines rely on them); the
+    // soak's figures (seconds, pans, pinches, plan) come after them.
     std::vector<std::string> keys;
     for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"level", "scene", "mode", "result", "stars", "timeLeft", "mistakes",
-                                              "hintsUsed", "coins"}));
+    const std::vector<std::string> kept{"level", "scene", "mode", "result", "stars", "timeLeft", "mistakes",
+                                        "hintsUsed", "coins"};
+    ASSERT_GE(keys.size(), kept.size());
+    EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + static_cast<long>(kept.size())), kept);
     app.world().DestroyAll();
     mainscene_test::ResetGame();
   }

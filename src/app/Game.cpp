@@ -21,6 +21,7 @@
 #include "content/TJ.h"
 #include "core/GlobalGameData.h"
 #include "platform/Services.h"
+#include "platform/SessionEnd.h"
 #include "platform/Version.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/sdl/SdlBackend.h"
@@ -111,12 +112,36 @@ int RunGame(int argc, char** argv, const DemoBuilders& demos) {
   else if (stateDir != saveDir)
     platform::Log::Error(fmt::format("[Seekwell] cannot use the log folder {}: {}", stateDir, why));
 
+  // One game per save folder: a second copy would play on the first one's progress and then
+  // overwrite it. The bot (unless --bot-save) and the UI screens keep their preferences in
+  // memory and need no lock.
+  const bool usesSave = !(opt.demoUi || opt.demoRescue || (opt.autoplay && !opt.botSave));
+  std::unique_ptr<platform::SaveFolderLock> folderLock;
+  if (usesSave && saveUsable) {
+    platform::SaveFolderLock::Result locked = platform::SaveFolderLock::Result::Unlocked;
+    long otherPid = 0;
+    folderLock = platform::SaveFolderLock::Acquire(saveDir, &locked, &otherPid);
+    if (locked == platform::SaveFolderLock::Result::Busy) {
+      const std::string who = otherPid > 0 ? fmt::format(" (process {})", otherPid) : std::string();
+      platform::Log::Error(fmt::format("[Seekwell] the game is already running on the save folder {}{}; this copy stops",
+                                       saveDir, who));
+      std::fprintf(stderr,
+                   "seekwell: the game is already running on the save folder %s%s;\n"
+                   "switch to its window (a second copy would overwrite its progress)\n",
+                   saveDir.c_str(), who.c_str());
+      if (!opt.headless && !opt.screenshot)
+        platform::sdl::ShowMessageBox("Seekwell", "游戏已经在运行中，请切换到已打开的游戏窗口。\n"
+                                                  "The game is already running: switch to its window.");
+      platform::Log::CloseFile();
+      return 1;
+    }
+  }
+
   auto clock = std::make_unique<platform::SystemClock>();
   if (opt.now) clock->StartAt(*opt.now);
   // The UI demo and the bot play with the store on preferences held in memory: they never touch
   // the player's save (unless --bot-save asks the bot to play on it, for kill trials and soaks).
-  const bool memoryOnly = opt.demoUi || opt.demoRescue || (opt.autoplay && !opt.botSave);
-  platform::ServicesConfig cfg{opt.dataDir, memoryOnly ? std::string() : saveDir, opt.seed.value_or(0),
+  platform::ServicesConfig cfg{opt.dataDir, usesSave ? saveDir : std::string(), opt.seed.value_or(0),
                                opt.seed.has_value()};
   platform::Services services(std::move(cfg), std::move(clock));
   // Adverts on the desktop are our own card; --ads makes them never ready or always fail.
@@ -171,6 +196,9 @@ int RunGame(int argc, char** argv, const DemoBuilders& demos) {
   int frames = opt.frames.value_or(0);
   if (!opt.frames && !opt.autoplay && (opt.screenshot || app.backend().IsHeadless())) frames = kDefaultScriptedFrames;
   if (app.backend().IsHeadless()) platform::Log::Info(fmt::format("[Seekwell] running {} headless frames", frames));
+  // A logout, a closed terminal or `kill` ends the session as a close does: saved. The handlers
+  // stay until the last save is written.
+  platform::InstallSessionEndSignals();
   int rc = app.Run(static_cast<uint64_t>(frames));
   if (opt.screenshot && !app.backend().SaveScreenshot(*opt.screenshot)) rc = rc ? rc : 1;
   if (!services.prefs().Save()) platform::Log::Warn("[Seekwell] the last save of the preferences failed");
@@ -179,6 +207,7 @@ int RunGame(int argc, char** argv, const DemoBuilders& demos) {
     SaveWindowState(stateDir, WindowState{p.x, p.y, p.width, p.height, p.fullscreen});
   }
   platform::Log::CloseFile();
+  platform::RestoreSessionEndSignals();
   return rc;
 }
 

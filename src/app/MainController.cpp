@@ -93,6 +93,18 @@ void MainController::Awake() {
   }
 }
 
+void MainController::Update() {
+  // The player hears once that progress cannot be saved right now (a full disk, a folder that
+  // cannot be written, a save locked by another program); the game plays on and keeps trying,
+  // and everything reaches the disk at the first save that works.
+  if (mToldSavingFails || mState == FlowState::Created || mState == FlowState::Initialising) return;
+  auto* services = platform::Services::Get();
+  if (!services || !services->prefs().SavingFails()) return;
+  mToldSavingFails = true;
+  platform::Log::Warn("[MainController] progress cannot be saved right now; the player is told");
+  Nivra::UIManager::ShowMessage(localization::LocalizationManager::GetLoca(kSavingFailsKey));
+}
+
 void MainController::Start() {
   IncrementSession();
   init();

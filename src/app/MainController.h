@@ -46,6 +46,8 @@ class MainController : public platform::ComponentT<MainController> {
   // The notice shown when a level's scene cannot be loaded.
   static constexpr const char* kLevelNotLoadedKey = "key_level_not_loaded";
   static constexpr double kHuTuiDelaySeconds = 0.5;
+  // The notice shown (once a session) while progress cannot be written to disk.
+  static constexpr const char* kSavingFailsKey = "key_progress_not_saved";
 
   // The one controller of the scene (or nullptr).
   static MainController* instance();
@@ -79,6 +81,7 @@ class MainController : public platform::ComponentT<MainController> {
 
   void Awake() override;
   void Start() override;
+  void Update() override;
   void OnDestroy() override;
 
  private:
@@ -106,6 +109,7 @@ class MainController : public platform::ComponentT<MainController> {
   MainFlowResults mLastResult = MainFlowResults::RestartByPause;
   bool mHooked = false;
   int mLoopRuns = 0;
+  bool mToldSavingFails = false;
 };
 
 }  // namespace korvix

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Log.h"
+#include "platform/SessionEnd.h"
 #include "platform/Tween.h"
 
 namespace platform {
@@ -35,6 +36,11 @@ TaskHandle App::StartTask(Task task, std::string name) { return mTasks->Start(st
 
 bool App::Step() {
   if (mQuit) return false;
+  // A session that ends by a signal (logout, a terminal closed, kill) ends like a close.
+  if (const int sig = TakeSessionEndSignal(); sig != 0) {
+    Log::Info("[App] signal " + std::to_string(sig) + " received: quitting");
+    Quit(0);
+  }
   // Input and time.
   if (!mBackend->PumpEvents(mInput)) Quit(0);
   double dt = mBackend->FrameDelta();

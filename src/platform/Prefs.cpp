@@ -80,6 +80,13 @@ struct Prefs::Impl {
   int64_t pageSize = 4096;
   int walPages = 0;
   bool lastSaveFailed = false;
+  // The file could not be opened for writing (a full disk, a folder that cannot be written, a
+  // database another process locks) but what it holds was read: the game plays on it and
+  // every Save() tries to open the file again; the first that manages writes everything.
+  bool waitingToWrite = false;
+  // The file exists but nothing in it could be read: it is never written over in this run, so
+  // the player's save is still there for the next one.
+  bool keepFileAsItIs = false;
 
   std::unordered_map<std::string, Value> values;
   std::unordered_set<std::string> dirty;  // keys changed or deleted since the last Save
@@ -99,15 +106,118 @@ struct Prefs::Impl {
       return;
     }
     for (int attempt = 0; attempt < 2; ++attempt) {
-      const OpenResult r = TryOpen();
+      const OpenResult r = TryOpen(true);
       if (r == OpenResult::Ok) return;
       Close();
       values.clear();
       if (r == OpenResult::Corrupt && attempt == 0 && MoveAside()) continue;
-      Log::Error(fmt::format("[Prefs] cannot open {} ({}): preferences are kept in memory only and not saved", path,
-                             problem));
+      PlayOnWhatCanBeRead(r);
       return;
     }
+  }
+
+  // The file cannot be opened for writing. What it holds is read all the same (from the file
+  // itself, else from a copy of it with its journal, else from the file alone without taking
+  // any lock) so that the player plays on their own progress, and writing is tried again at
+  // every Save().
+  void PlayOnWhatCanBeRead(OpenResult why) {
+    std::error_code ec;
+    const bool exists = fs::exists(fs::symlink_status(path, ec));
+    const std::string openProblem = problem;
+    if (!exists) {
+      waitingToWrite = true;
+      Log::Error(fmt::format("[Prefs] cannot create {} ({}): playing on, saving is tried again at every save", path,
+                             openProblem));
+      return;
+    }
+    std::string how;
+    if (why != OpenResult::Corrupt) {
+      if (ReadOnlyFrom(fmt::format("file:{}?mode=ro", UriPath(path)))) how = "read-only";
+      else if (ReadFromCopy()) how = "from a copy";
+      else if (ReadOnlyFrom(fmt::format("file:{}?immutable=1", UriPath(path)))) how = "without its journal";
+    }
+    if (how.empty()) {
+      keepFileAsItIs = true;
+      values.clear();
+      Log::Error(fmt::format("[Prefs] cannot open or read {} ({}): it is left as it is and this run is not saved",
+                             path, openProblem));
+      return;
+    }
+    waitingToWrite = true;
+    Log::Error(fmt::format("[Prefs] cannot write {} ({}): read {} keys {}; playing on them, saving is tried again "
+                           "at every save",
+                           path, openProblem, values.size(), how));
+  }
+
+  static std::string UriPath(const std::string& p) {
+    std::string out;
+    for (char c : fs::absolute(p).string()) {
+      if (c == '%' || c == '?' || c == '#') out += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+      else out += c;
+    }
+    return out;
+  }
+
+  // Reads every row through a connection that never writes; true when that worked.
+  bool ReadOnlyFrom(const std::string& uri) {
+    sqlite3* ro = nullptr;
+    bool ok = sqlite3_open_v2(uri.c_str(), &ro, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK;
+    if (ok) {
+      sqlite3_busy_timeout(ro, kBusyTimeoutMs);
+      std::swap(db, ro);
+      values.clear();
+      ok = LoadRows() == SQLITE_OK;
+      std::swap(db, ro);
+    }
+    sqlite3_close_v2(ro);
+    if (!ok) values.clear();
+    return ok;
+  }
+
+  // Copies the file and its journal to a private temporary folder and reads the copy (a
+  // database locked by another process, a folder where the journal's index cannot be made).
+  bool ReadFromCopy() {
+    std::error_code ec;
+    std::string tmpl = (fs::temp_directory_path(ec) / "seekwell-prefs-XXXXXX").string();
+    if (ec || !mkdtemp(tmpl.data())) return false;
+    const fs::path tmp = tmpl;
+    bool ok = true;
+    for (const char* suffix : {"", "-wal"}) {
+      const std::string from = path + suffix;
+      if (!fs::exists(from, ec)) continue;
+      fs::copy_file(from, tmp / (std::string("prefs.db") + suffix), ec);
+      if (ec) ok = false;
+    }
+    if (ok) ok = ReadOnlyFrom((tmp / "prefs.db").string()) || ReadCopyReadWrite((tmp / "prefs.db").string());
+    fs::remove_all(tmp, ec);
+    return ok;
+  }
+
+  // A copy with a journal needs a connection that may fold it in.
+  bool ReadCopyReadWrite(const std::string& copy) {
+    sqlite3* rw = nullptr;
+    bool ok = sqlite3_open_v2(copy.c_str(), &rw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    if (ok) {
+      std::swap(db, rw);
+      values.clear();
+      ok = LoadRows() == SQLITE_OK;
+      std::swap(db, rw);
+    }
+    sqlite3_close_v2(rw);
+    if (!ok) values.clear();
+    return ok;
+  }
+
+  // Opens the file for writing again, keeping what is held in memory; every key is then
+  // written at the next commit (the keys deleted since are in `dirty` already).
+  bool TryReopen() {
+    if (TryOpen(false) != OpenResult::Ok) {
+      Close();
+      return false;
+    }
+    for (const auto& [key, value] : values) dirty.insert(key);
+    waitingToWrite = false;
+    return true;
   }
 
   ~Impl() { Close(); }
@@ -150,7 +260,8 @@ struct Prefs::Impl {
     return rc;
   }
 
-  OpenResult TryOpen() {
+  // Opens the file for writing; `load` reads its rows into memory.
+  OpenResult TryOpen(bool load) {
     std::error_code ec;
     const auto st = fs::symlink_status(path, ec);
     if (fs::exists(st) && !fs::is_regular_file(st)) return Corrupt("not a regular file");
@@ -185,8 +296,10 @@ struct Prefs::Impl {
     std::string ps;
     if (QueryText("PRAGMA page_size", &ps) == SQLITE_OK) pageSize = ParseInteger(ps).value_or(4096);
 
-    rc = LoadRows();
-    if (rc != SQLITE_OK) return Fail(rc, "read");
+    if (load) {
+      rc = LoadRows();
+      if (rc != SQLITE_OK) return Fail(rc, "read");
+    }
 
     rc = sqlite3_prepare_v2(db,
                             "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
@@ -345,7 +458,8 @@ struct Prefs::Impl {
       dirtyAll = false;
       return true;
     }
-    if (!db) return SaveFailed("no database is open");
+    if (!db && keepFileAsItIs) return SaveFailed("its content could not be read, so it is not written over");
+    if (!db && !(waitingToWrite && TryReopen())) return SaveFailed(problem.empty() ? "no database is open" : problem);
     if (!Exec("BEGIN IMMEDIATE")) return SaveFailed(sqlite3_errmsg(db));
     bool ok = !dirtyAll || Exec("DELETE FROM prefs");
     for (auto it = dirty.begin(); ok && it != dirty.end(); ++it) {
@@ -458,5 +572,6 @@ const std::string& Prefs::Path() const { return mImpl->path; }
 bool Prefs::RecoveredFromCorruption() const { return mImpl->recovered; }
 const std::string& Prefs::MovedAsidePath() const { return mImpl->movedAside; }
 bool Prefs::IsPersistent() const { return mImpl->db != nullptr; }
+bool Prefs::SavingFails() const { return !mImpl->memoryOnly && (mImpl->lastSaveFailed || !mImpl->db); }
 
 }  // namespace platform

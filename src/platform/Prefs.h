@@ -9,6 +9,11 @@
 // journal is folded back into the file by Checkpoint(), at moments the game chooses.
 // Destroying the object saves what is still pending, like a normal quit.
 //
+// A file that can be read but not written (a full disk, a folder that cannot be written, a
+// database locked by another process) is read all the same and played on; every Save() tries
+// to open it for writing again, and the first that manages writes everything held. A file
+// that exists but cannot be read at all is never written over in that run.
+//
 // A corrupt or unreadable file (not a database, a damaged one, a table of another shape, a
 // directory in its place) is moved aside (kept as prefs.db.corrupt-<n>, never deleted), logged
 // in one line, and a fresh database is used. Rows a person edited into a value that does not
@@ -63,6 +68,9 @@ class Prefs {
   // database could be opened at all (a folder that cannot be written); in that last case
   // everything still works in memory, but Save() reports false.
   bool IsPersistent() const;
+  // True while what is held is not on disk and cannot be put there right now: a file-backed
+  // prefs whose file cannot be written, or whose last Save() failed. Memory-only prefs never.
+  bool SavingFails() const;
 
  private:
   struct Impl;

@@ -1,6 +1,13 @@
 // The command line: every option, its errors, and the real program's exit codes and log file.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdio>
 #include <filesystem>
@@ -252,6 +259,79 @@ TEST(CommandLine, TheWindowComesBackAsItWasLeft) {
   ASSERT_EQ(RunProgram(common, &out, env), 0) << out;
   EXPECT_NE(out.find("window.txt ignored"), std::string::npos) << out;
   EXPECT_NE(out.find("[Window] 1280x720"), std::string::npos) << out;
+}
+
+
+// The game started in the background on a save folder, stopped (SIGKILL) should a test leave
+// it running.
+struct RunningGame {
+  pid_t pid = -1;
+  explicit RunningGame(const std::string& saveDir) {
+    std::vector<std::string> args = {SEEKWELL_EXE, "--headless", "--frames", "100000000", "--save-dir", saveDir};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawn(&pid, SEEKWELL_EXE, &quiet, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&quiet);
+  }
+  ~RunningGame() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  // Exit code once it ended (-1 when a signal killed it or it did not end within the time).
+  int WaitForExit(std::chrono::seconds within) {
+    const auto end = std::chrono::steady_clock::now() + within;
+    while (std::chrono::steady_clock::now() < end) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+};
+
+bool WaitForLogLine(const std::string& logPath, const std::string& line, std::chrono::seconds within) {
+  const auto end = std::chrono::steady_clock::now() + within;
+  while (std::chrono::steady_clock::now() < end) {
+    if (testing_support::ReadFile(logPath).find(line) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// A double click on the launcher starts a second copy on the same save: it stops at once with a
+// message and leaves the first one playing. Then the session ends by a hang-up (a closed
+// terminal, a logout): the first copy saves as on a close and exits normally.
+TEST(CommandLine, OneGamePerSaveFolderAndAHangUpEndsItAsACloseDoes) {
+  testing_support::TempDir save;
+  RunningGame first(save.path());
+  ASSERT_GT(first.pid, 0);
+  ASSERT_TRUE(WaitForLogLine(save / "output.log", "headless frames", std::chrono::seconds(60)))
+      << testing_support::ReadFile(save / "output.log");
+
+  std::string out;
+  EXPECT_EQ(RunProgram("--headless --frames 2 --save-dir '" + save.path() + "'", &out), 1) << out;
+  EXPECT_NE(out.find("already running on the save folder"), std::string::npos) << out;
+  EXPECT_NE(out.find("process " + std::to_string(first.pid)), std::string::npos) << out;
+  EXPECT_EQ(waitpid(first.pid, nullptr, WNOHANG), 0) << "the first copy plays on";
+
+  ASSERT_EQ(kill(first.pid, SIGHUP), 0);
+  EXPECT_EQ(first.WaitForExit(std::chrono::seconds(60)), 0);
+  const std::string log = testing_support::ReadFile(save / "output.log");
+  EXPECT_NE(log.find("signal 1 received: quitting"), std::string::npos) << log;
+  EXPECT_NE(log.find("application quit: saving"), std::string::npos) << log;
+
+  // The folder is free again once the first copy has gone.
+  EXPECT_EQ(RunProgram("--headless --frames 2 --save-dir '" + save.path() + "'", &out), 0) << out;
 }
 
 }  // namespace

@@ -4,16 +4,20 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/Log.h"
 #include "platform/Prefs.h"
@@ -280,6 +284,89 @@ TEST(Prefs, AFolderThatCannotBeMadeKeepsPrefsInMemoryAndSaveSaysSo) {
   EXPECT_EQ(p.GetInt("k"), 3);
   EXPECT_FALSE(p.Save());
   EXPECT_TRUE(p.HasPendingChanges());
+}
+
+// A player's save (level 17, 1234 coins) in a file this run cannot write. Each way below
+// makes the file unwritable, then lets it go again.
+struct UnwritableSave {
+  const char* name;
+  std::function<void(const TempDir&)> block;
+  std::function<void()> release;
+};
+
+TEST(Prefs, ASaveThatCanBeReadButNotWrittenIsPlayedOnAndWrittenOnceItCanBe) {
+  sqlite3* locker = nullptr;
+  rlimit limit{};
+  const std::vector<UnwritableSave> cases = {
+      {"locked by another process",
+       [&](const TempDir& dir) {
+         ASSERT_EQ(sqlite3_open((dir / "prefs.db").c_str(), &locker), SQLITE_OK);
+         ASSERT_EQ(sqlite3_exec(locker, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                        "UPDATE prefs SET value = 0 WHERE key = 'level';",
+                                nullptr, nullptr, nullptr),
+                   SQLITE_OK);
+       },
+       [&] {
+         sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
+         sqlite3_close(locker);
+         locker = nullptr;
+       }},
+      // No file may grow, as on a full disk (the tests may run as root, whom file modes and
+      // read-only folders do not stop).
+      {"disk full",
+       [&](const TempDir&) {
+         std::signal(SIGXFSZ, SIG_IGN);
+         ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+         rlimit full = limit;
+         full.rlim_cur = 0;
+         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+       },
+       [&] {
+         setrlimit(RLIMIT_FSIZE, &limit);
+         std::signal(SIGXFSZ, SIG_DFL);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    {
+      Prefs p(dir.path());
+      p.SetInt("level", 17);
+      p.SetInt("coins", 1234);
+      p.SetString("untouched", "kept");
+      ASSERT_TRUE(p.Save());
+    }
+    c.block(dir);
+    {
+      platform::Log::StartCapture();
+      Prefs p(dir.path());
+      const auto lines = platform::Log::StopCapture();
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_NE(lines[0].find("cannot write"), std::string::npos) << lines[0];
+      // Played on as the player's own save, not as a stranger's.
+      EXPECT_EQ(p.GetInt("level"), 17);
+      EXPECT_EQ(p.GetInt("coins"), 1234);
+      EXPECT_TRUE(p.SavingFails());
+
+      // Earned while the file could not be written: kept in memory, the save says it failed.
+      p.SetInt("coins", 1300);
+      p.DeleteKey("level");
+      p.SetInt("level", 18);
+      EXPECT_FALSE(p.Save());
+      EXPECT_TRUE(p.SavingFails());
+      EXPECT_EQ(p.GetInt("coins"), 1300);
+
+      c.release();
+      EXPECT_TRUE(p.Save());
+      EXPECT_FALSE(p.SavingFails());
+      EXPECT_FALSE(p.HasPendingChanges());
+    }
+    Prefs reopened(dir.path());
+    EXPECT_EQ(reopened.GetInt("coins"), 1300);
+    EXPECT_EQ(reopened.GetInt("level"), 18);
+    EXPECT_EQ(reopened.GetString("untouched"), "kept");
+    EXPECT_FALSE(reopened.SavingFails());
+  }
 }
 
 TEST(Prefs, SavesNeverFoldTheJournalBackButQuietMomentsAndItsBoundDo) {

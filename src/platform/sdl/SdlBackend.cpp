@@ -389,4 +389,8 @@ bool SdlBackend::IsSoftware() const { return mImpl->software; }
 
 uint64_t SdlBackend::PresentedFrames() const { return mImpl->presented; }
 
+bool ShowMessageBox(const std::string& title, const std::string& text) {
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr) == 0;
+}
+
 }  // namespace platform::sdl

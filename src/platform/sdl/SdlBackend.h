@@ -115,4 +115,8 @@ class SdlBackend : public Backend {
 // backend before constructing one.
 bool SdlVideoAvailable(std::string* why = nullptr);
 
+// A message for the player before (or without) the game's window: the desktop's own message
+// box, closed by its button. Returns false when none can be shown (no display).
+bool ShowMessageBox(const std::string& title, const std::string& text);
+
 }  // namespace platform::sdl

@@ -130,8 +130,9 @@ int RunGame(int argc, char** argv, const DemoBuilders& demos) {
                    "switch to its window (a second copy would overwrite its progress)\n",
                    saveDir.c_str(), who.c_str());
       if (!opt.headless && !opt.screenshot)
-        platform::sdl::ShowMessageBox("Seekwell", "游戏已经在运行中，请切换到已打开的游戏窗口。\n"
-                                                  "The game is already running: switch to its window.");
+        // The desktop's message box draws with its own fonts, which may lack Chinese glyphs.
+        platform::sdl::ShowMessageBox("Seekwell", "Seekwell is already running on this save folder.\n"
+                                                  "Switch to its window: a second copy would overwrite its progress.");
       platform::Log::CloseFile();
       return 1;
     }

@@ -97,7 +97,8 @@ void MainController::Update() {
   // The player hears once that progress cannot be saved right now (a full disk, a folder that
   // cannot be written, a save locked by another program); the game plays on and keeps trying,
   // and everything reaches the disk at the first save that works.
-  if (mToldSavingFails || mState == FlowState::Created || mState == FlowState::Initialising) return;
+  // Told over the start screen, not under the splash.
+  if (mToldSavingFails || mState < FlowState::WaitingForPlay) return;
   auto* services = platform::Services::Get();
   if (!services || !services->prefs().SavingFails()) return;
   mToldSavingFails = true;

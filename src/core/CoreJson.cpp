@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <utility>
 
 #include "core/GameConfig.h"
 #include "core/LevelSettings.h"
 #include "platform/Json.h"
+#include "platform/Log.h"
 
 namespace korvix {
 
@@ -100,6 +103,127 @@ bool ToPairs(const std::vector<std::vector<int32_t>>& in, const std::string& whe
 std::string StripNewlineRuns(const std::string& text) { return platform::RemoveNewlineRuns(text); }
 
 bool MapConfigJson(const std::string& text, GameConfig& out, std::string* error) { return Map(text, out, error); }
+
+namespace {
+
+bool IsVariantName(const std::string& name) {
+  return name.size() > 2 && name[name.size() - 2] == '_' && (name.back() == 'B' || name.back() == 'C');
+}
+
+void LogKept(const std::string& file, const std::string& path, const std::string& why, const nlohmann::json& kept) {
+  platform::Log::Warn("[GameConfig] " + file + ": " + path + " " + why + "; using the built-in " + kept.dump());
+}
+
+// Reads a record field by field over its current (built-in) values.
+struct FieldwiseReader {
+  const nlohmann::json& obj;
+  std::string prefix;
+  const std::string& file;
+  template <class F>
+  void operator()(const char* name, F& field) {
+    const std::string path = prefix + name;
+    auto it = obj.find(name);
+    if (it == obj.end() || it->is_null()) {
+      if constexpr (platform::json_detail::Record<F>) {
+        // A missing record: each of its fields is missing.
+        static const nlohmann::json kEmpty = nlohmann::json::object();
+        FieldwiseReader inner{kEmpty, path + ".", file};
+        SeekwellJsonVisit(field, inner);
+      } else if (!IsVariantName(name)) {
+        LogKept(file, path, "is missing", platform::ToJsonValue(field));
+      }
+      return;
+    }
+    if constexpr (platform::json_detail::Record<F>) {
+      if (!it->is_object()) {
+        LogKept(file, path, std::string("is not an object but ") + it->type_name(), platform::ToJsonValue(field));
+        return;
+      }
+      FieldwiseReader inner{*it, path + ".", file};
+      SeekwellJsonVisit(field, inner);
+    } else {
+      auto r = platform::FromJsonValue<F>(*it);
+      if (r.ok) field = std::move(r.value);
+      else LogKept(file, path, "is unusable (" + it->dump() + ": " + r.error + ")", platform::ToJsonValue(field));
+    }
+  }
+};
+
+// A value the game cannot play with goes back to the built-in one: a base value below `min`,
+// a variant that is neither -1 ("as base") nor at least `min`.
+void KeepUsable(const std::string& file, const std::string& path, int32_t& base, int32_t& b, int32_t& c,
+                int32_t min, const int32_t& defBase) {
+  if (base < min) {
+    LogKept(file, path, "is " + std::to_string(base) + ", below " + std::to_string(min), defBase);
+    base = defBase;
+  }
+  for (auto [v, suffix] : {std::pair<int32_t*, const char*>{&b, "_B"}, {&c, "_C"}}) {
+    if (*v != -1 && *v < min) {
+      LogKept(file, path + suffix, "is " + std::to_string(*v) + ", below " + std::to_string(min), -1);
+      *v = -1;
+    }
+  }
+}
+
+void KeepUsable(const std::string& file, const std::string& path, int32_t& v, int32_t min, int32_t max, int32_t def) {
+  if (v < min || v > max) {
+    LogKept(file, path, "is " + std::to_string(v) + ", outside " + std::to_string(min) + ".." + std::to_string(max),
+            def);
+    v = def;
+  }
+}
+
+void KeepUsable(const std::string& file, const std::string& path, float& v, float def) {
+  if (!std::isfinite(v) || v < 0) {
+    LogKept(file, path, "is " + std::to_string(v) + ", not a number of 0 or more", def);
+    v = def;
+  }
+}
+
+}  // namespace
+
+bool MapConfigJsonFieldwise(const std::string& text, const std::string& file, GameConfig& out) {
+  auto parsed = platform::FromJson<nlohmann::json>(text);
+  if (!parsed.ok || !parsed.value.is_object()) return false;
+  const GameConfig def = out;
+  FieldwiseReader reader{parsed.value, "", file};
+  SeekwellJsonVisit(out, reader);
+
+#define KORVIX_USABLE(rec, field, min) \
+  KeepUsable(file, #rec "." #field, out.rec.field, out.rec.field##_B, out.rec.field##_C, min, def.rec.field)
+  KORVIX_USABLE(ParamsOnStart, LifeCount, 1);
+  KORVIX_USABLE(ParamsOnStart, MaxLifeCount, 1);
+  KORVIX_USABLE(ParamsOnStart, NextLifeSecs, 1);
+  KORVIX_USABLE(ParamsOnStart, CoinsOnStart, 0);
+  KORVIX_USABLE(ParamsOnStart, hintCount, 0);
+  KORVIX_USABLE(ParamsOnStart, bombSecs, 1);
+  KORVIX_USABLE(ParamsOnStart, tutorBombSecs, 1);
+  KORVIX_USABLE(ParamsOnStart, missClickPenalty, 0);
+  KORVIX_USABLE(ParamsOnStart, rewardTime_standartMode, 1);
+  KORVIX_USABLE(ParamsOnStart, rewardTime_bombMode, 1);
+  KORVIX_USABLE(ParamsOnStart, rewardHint_standartMode, 0);
+  KORVIX_USABLE(ParamsOnStart, rewardHint_bombMode, 0);
+  KORVIX_USABLE(ModesTime, standart_time, 0);
+  KORVIX_USABLE(ModesTime, silhouette_time, 0);
+  KORVIX_USABLE(ModesTime, bomb_time, 0);
+#undef KORVIX_USABLE
+  // Start lives the file does not give are a full set: the built-in count, at most the cap.
+  const auto params = parsed.value.find("ParamsOnStart");
+  const bool livesGiven = params != parsed.value.end() && params->is_object() && params->contains("LifeCount") &&
+                          out.ParamsOnStart.LifeCount == (*params)["LifeCount"];
+  if (!livesGiven && out.ParamsOnStart.LifeCount > out.ParamsOnStart.MaxLifeCount)
+    out.ParamsOnStart.LifeCount = out.ParamsOnStart.MaxLifeCount;
+  KeepUsable(file, "StarsCoeff", out.StarsCoeff, def.StarsCoeff);
+  KeepUsable(file, "TimeCoeff", out.TimeCoeff, def.TimeCoeff);
+  KeepUsable(file, "FinishRewardMultiplierKoeff", out.FinishRewardMultiplierKoeff, 1, 100,
+             def.FinishRewardMultiplierKoeff);
+  KeepUsable(file, "CoinsForReward", out.CoinsForReward, 0, 1'000'000, def.CoinsForReward);
+  KeepUsable(file, "CohortAllTypes_UsersPercentage", out.CohortAllTypes_UsersPercentage, 0, 100,
+             def.CohortAllTypes_UsersPercentage);
+  KeepUsable(file, "Amplitude_UsersPercentage", out.Amplitude_UsersPercentage, 0, 100, def.Amplitude_UsersPercentage);
+  KeepUsable(file, "CohortMainParamsCount", out.CohortMainParamsCount, 0, 2, def.CohortMainParamsCount);
+  return true;
+}
 
 bool MapLevelSettingsJson(const std::string& text, LevelSettings& out, std::string* error) {
   LevelTableFile file;

@@ -168,11 +168,32 @@ GameConfig::ConfigPtr GameConfig::CreateFromJSON(const std::string& jsonString) 
   return cfg;
 }
 
-GameConfig::ConfigPtr GameConfig::SafeDefault() {
-  auto cfg = std::make_shared<GameConfig>();
-  cfg->ParamsOnStart.LifeCount = cfg->ParamsOnStart.MaxLifeCount;
-  cfg->ParamsOnStart.bombSecs = 60;
-  cfg->ParamsOnStart.tutorBombSecs = 90;
+GameConfig GameConfig::BuiltIn() {
+  GameConfig c;
+  auto& p = c.ParamsOnStart;
+  p.bombSecs = 40;
+  p.tutorBombSecs = 60;
+  p.missClickPenalty = 5;
+  p.hintCount = 3;
+  p.rewardTime_standartMode = 60;
+  p.rewardHint_standartMode = 1;
+  p.rewardTime_bombMode = 30;
+  p.rewardHint_bombMode = 1;
+  p.LifeCount = 5;
+  p.NextLifeSecs = 1200;
+  p.MaxLifeCount = 5;
+  p.CoinsOnStart = 200;
+  return c;
+}
+
+GameConfig::ConfigPtr GameConfig::SafeDefault() { return std::make_shared<GameConfig>(BuiltIn()); }
+
+GameConfig::ConfigPtr GameConfig::CreateFromFile(const std::string& text, const std::string& file) {
+  auto cfg = std::make_shared<GameConfig>(BuiltIn());
+  if (!MapConfigJsonFieldwise(text, file, *cfg)) {
+    platform::Log::Error("[LevelsData::CreateFromJSON] Wrong json format!!! (" + file + " is not a JSON object)");
+    return nullptr;
+  }
   return cfg;
 }
 
@@ -185,6 +206,9 @@ void GameConfig::LoadShippedConfigText(std::function<void(std::string)> done) {
 }
 
 namespace {
+
+constexpr const char* kShippedFile = "GameConfig.config";
+constexpr const char* kStoredFile = "the stored configuration (savedata_firebase_gameconfig)";
 
 struct LoadState {
   bool done = false;
@@ -200,7 +224,7 @@ platform::Task LoadShippedTask(std::function<void(GameConfig::ConfigPtr)> comple
   while (!state->done) co_await platform::NextFrame();
   const std::string text = StripNewlineRuns(state->text);
   platform::Log::Info("got streamin' json config:" + text);
-  GameConfig::ConfigPtr cfg = text.empty() ? nullptr : GameConfig::CreateFromJSON(text);
+  GameConfig::ConfigPtr cfg = text.empty() ? nullptr : GameConfig::CreateFromFile(text, kShippedFile);
   if (completeCallback) completeCallback(cfg);
 }
 
@@ -210,7 +234,7 @@ void GameConfig::LoadCnfg(std::function<void(ConfigPtr)> completeCallback, std::
   auto* services = platform::Services::Get();
   const std::string stored = services ? services->prefs().GetString("savedata_firebase_gameconfig", "") : "";
   if (!stored.empty()) {
-    if (auto cfg = CreateFromJSON(stored)) {
+    if (auto cfg = CreateFromFile(stored, kStoredFile)) {
       if (completeCallback) completeCallback(cfg);
       return;
     }
@@ -226,7 +250,7 @@ void GameConfig::LoadCnfg(std::function<void(ConfigPtr)> completeCallback, std::
   }
   text = StripNewlineRuns(text);
   platform::Log::Info("got streamin' json config:" + text);
-  ConfigPtr cfg = text.empty() ? nullptr : CreateFromJSON(text);
+  ConfigPtr cfg = text.empty() ? nullptr : CreateFromFile(text, kShippedFile);
   if (completeCallback) completeCallback(cfg);
 }
 

@@ -155,9 +155,17 @@ class GameConfig {
   // or later. This is the one place that knows where the shipped file comes from.
   static void LoadShippedConfigText(std::function<void(std::string)> done);
 
-  // A record the game can run on when no configuration can be read at all: the record's
-  // defaults with a full set of start lives and non-zero bomb seconds.
+  // A record the game can run on when no configuration can be read at all: the built-in
+  // values (below).
   static ConfigPtr SafeDefault();
+  // The built-in values: the record's defaults, with the start parameters a new player can
+  // play on (lives, coins, hints, bomb and reward seconds of the game's own tuning).
+  static GameConfig BuiltIn();
+  // Maps a configuration file's text as the game reads it: every field that is missing or
+  // unusable keeps its built-in value with one log line naming `file` and the field. Null
+  // (after logging "[LevelsData::CreateFromJSON] Wrong json format!!!") when the text is not a
+  // JSON object.
+  static ConfigPtr CreateFromFile(const std::string& text, const std::string& file);
 
   // Back to the state of a fresh run.
   static void ResetForTests();

@@ -1,5 +1,7 @@
 #include "core/LivesClock.h"
 
+#include <algorithm>
+
 #include "core/StoreSupport.h"
 #include "platform/App.h"
 #include "platform/Log.h"
@@ -8,7 +10,6 @@
 namespace korvix {
 
 using platform::Ticks;
-using store::Now;
 
 int32_t LivesClock::LifeCountMax = -1;
 int32_t LivesClock::NextLifeAddSecsValue = -1;
@@ -20,9 +21,45 @@ Ticks LivesClock::mNextLifeDate = 0;
 bool LivesClock::sSecsChanged = true;
 platform::TaskHandle LivesClock::sLivesTask;
 std::shared_ptr<int> LivesClock::sLivesToken;
+bool LivesClock::sSeenLoaded = false;
+Ticks LivesClock::sSeen = 0;
+Ticks LivesClock::sLastWall = 0;
 
 namespace {
 const platform::StaticState::Registration kReset{"LivesClock", &LivesClock::ResetLivesClock};
+// A forward move of the device's clock beyond this between two looks (once a second in play) is
+// the clock being set, not time passing.
+constexpr Ticks kClockChange = 3600 * platform::kTicksPerSecond;
+}
+
+Ticks LivesClock::LivesNow() {
+  const Ticks wall = store::Now();
+  if (!sSeenLoaded) {
+    // Where the last run left the lives clock: a device clock behind it was set back while the
+    // game was closed, and that stretch is not counted.
+    sSeenLoaded = true;
+    sSeen = store::ReadDate(SAVEDATA_LIFE_CLOCK_SEEN, 0);
+    if (wall < sSeen)
+      platform::Log::Warn("[GlobalGameData] the clock stands behind the lives clock's last run (set back); lives "
+                          "count on from where they were");
+    sSeen = std::max(sSeen, wall);
+    sLastWall = wall;
+    return sSeen;
+  }
+  const Ticks moved = wall - sLastWall;
+  const Ticks behind = sSeen - sLastWall;  // how far a set-back left the device's clock behind
+  sLastWall = wall;
+  if (moved < 0) {
+    platform::Log::Warn("[GlobalGameData] clock set back: lives count on from where they were");
+    return sSeen;
+  }
+  // Forwards, the time the device's clock moved counts. A jump of more than kClockChange while
+  // the clock stands behind is the clock being set (right again, or further): it first closes
+  // the gap, so the set-back stretch is not counted twice.
+  if (behind > 0 && moved > kClockChange) sSeen += std::max<Ticks>(0, moved - behind);
+  else sSeen += moved;
+  sSeen = std::max(sSeen, wall);
+  return sSeen;
 }
 
 Ticks LivesClock::LifeIntervalTicks() {
@@ -44,25 +81,25 @@ void LivesClock::IncreaseLifeCount(int32_t addval) { SetLifeCount(store::Saturat
 
 Ticks LivesClock::NextLifeDate() {
   if (!sNextLifeDateSet) {
-    mNextLifeDate = Now() + 60 * platform::kTicksPerSecond;
+    mNextLifeDate = LivesNow() + 60 * platform::kTicksPerSecond;
     sNextLifeDateSet = true;
   }
   return mNextLifeDate;
 }
 
 double LivesClock::NextLifeCountSecs() {
-  return static_cast<double>(NextLifeDate() - Now()) / static_cast<double>(platform::kTicksPerSecond);
+  return static_cast<double>(NextLifeDate() - LivesNow()) / static_cast<double>(platform::kTicksPerSecond);
 }
 
 void LivesClock::NextLifeDateUpdate(bool fromNowDate) {
-  const Ticks from = fromNowDate ? Now() : NextLifeDate();
+  const Ticks from = fromNowDate ? LivesNow() : NextLifeDate();
   mNextLifeDate = from + LifeIntervalTicks();
   sNextLifeDateSet = true;
 }
 
 void LivesClock::NextLifeCheckStep() {
   if (mLifeCount >= LifeCountMax) return;
-  const Ticks now = Now();
+  const Ticks now = LivesNow();
   const Ticks interval = LifeIntervalTicks();
   // A due date can never lie more than one interval ahead. If it does, the clock was set back
   // (here or while the game was closed): wait one interval from now, no more, no less.
@@ -94,7 +131,8 @@ void LivesClock::NextLifeCheckStep() {
 
 platform::Task LivesClock::NextLifeChecker(std::shared_ptr<int> token) {
   (void)token;
-  mNextLifeDate = store::ReadDate(SAVEDATA_LIFE_COUNTER_NEXT_DATE, Now() + LifeIntervalTicks());
+  const Ticks now = LivesNow();
+  mNextLifeDate = store::ReadDate(SAVEDATA_LIFE_COUNTER_NEXT_DATE, now + LifeIntervalTicks());
   sNextLifeDateSet = true;
   sSecsChanged = true;
   while (true) {
@@ -128,6 +166,9 @@ void LivesClock::ResetLivesClock() {
   sNextLifeDateSet = false;
   mNextLifeDate = 0;
   sSecsChanged = true;
+  sSeenLoaded = false;
+  sSeen = 0;
+  sLastWall = 0;
 }
 
 }  // namespace korvix

@@ -16,6 +16,9 @@ class LivesClock {
  public:
   static constexpr const char* SAVEDATA_LIFE_COUNTER = "savedata_life_counter";                      // int
   static constexpr const char* SAVEDATA_LIFE_COUNTER_NEXT_DATE = "savedata_life_counter_next_date";  // text (ticks)
+  // The latest moment the lives clock has counted up to (ticks text): lives never come back
+  // faster than real time, whichever way the device's clock is moved.
+  static constexpr const char* SAVEDATA_LIFE_CLOCK_SEEN = "savedata_life_clock_seen";  // text (ticks)
 
   // From the configuration (start parameters); -1 before the store is up.
   static int32_t LifeCountMax;
@@ -39,6 +42,12 @@ class LivesClock {
   static void NextLifeDateUpdate(bool fromNowDate);
   // One pass of the regeneration clock (what the lives task does every second).
   static void NextLifeCheckStep();
+  // The time the lives clock counts by. It follows the device's clock forwards, never
+  // backwards: a clock set back leaves it where it was and it goes on from there at the pace the
+  // device's clock moves; a clock set right again is caught up without counting the set-back
+  // stretch twice. A run starts where the last one left it when the device's clock is behind
+  // that (saved with the lives).
+  static platform::Ticks LivesNow();
 
   // Reads the stored due date and starts the once-a-second task on the running App.
   static void StartLivesClock();
@@ -57,6 +66,9 @@ class LivesClock {
   static bool sSecsChanged;
   static platform::TaskHandle sLivesTask;
   static std::shared_ptr<int> sLivesToken;
+  static bool sSeenLoaded;
+  static platform::Ticks sSeen;      // LivesNow() at the last look
+  static platform::Ticks sLastWall;  // the device's clock at the last look
 };
 
 }  // namespace korvix

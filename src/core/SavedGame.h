@@ -19,6 +19,16 @@ class SavedGame {
   static constexpr const char* CURGAME_DIFF = "korvix_seekwell_curgame_diff";
   static constexpr const char* CURGAME_LAYOUT = "korvix_seekwell_curgame_layout";
 
+  // The largest stored values a player can reach by playing (far beyond any real game: a level
+  // a minute for two years, a hundred coins a level); a stored value beyond them, below 0 or
+  // not a number is broken and is repaired with a log line when it is read.
+  static constexpr int32_t kMaxStoredLevel = 1'000'000;
+  static constexpr int32_t kMaxStoredLives = 1'000;
+  static constexpr int32_t kMaxStoredCoins = 100'000'000;
+  static constexpr int32_t kMaxStoredHints = 100'000;
+  static constexpr int32_t kMaxStoredStars = 10'000'000;
+  static constexpr int32_t kMaxStoredTimer = 24 * 3600;
+
   // Everything, the level in progress included while InGame. Nothing without a level record.
   static void SaveData();
   // Hints, lives, coins and the next-life date. Nothing without a level record.

@@ -89,6 +89,7 @@ struct Prefs::Impl {
   bool keepFileAsItIs = false;
 
   std::unordered_map<std::string, Value> values;
+  std::unordered_set<std::string> unreadable;  // rows of the file skipped at load
   std::unordered_set<std::string> dirty;  // keys changed or deleted since the last Save
   bool dirtyAll = false;                  // DeleteAll since the last Save
 
@@ -352,6 +353,7 @@ struct Prefs::Impl {
         values[std::move(key)] = std::move(*v);
       } else {
         if (skipped++ == 0) firstSkipped = key;
+        unreadable.insert(std::move(key));
       }
     }
     sqlite3_finalize(st);
@@ -555,12 +557,23 @@ void Prefs::SetString(const std::string& key, const std::string& v) {
 
 bool Prefs::HasKey(const std::string& key) const { return mImpl->values.count(key) > 0; }
 
+Prefs::Kind Prefs::KindOf(const std::string& key) const {
+  auto it = mImpl->values.find(key);
+  if (it == mImpl->values.end()) return mImpl->unreadable.count(key) ? Kind::Unreadable : Kind::None;
+  switch (it->second.index()) {
+    case 0: return Kind::Int;
+    case 1: return Kind::Float;
+    default: return Kind::Text;
+  }
+}
+
 void Prefs::DeleteKey(const std::string& key) {
   if (mImpl->values.erase(key) > 0) mImpl->Touch(key);
 }
 
 void Prefs::DeleteAll() {
   mImpl->values.clear();
+  mImpl->unreadable.clear();
   mImpl->dirty.clear();
   mImpl->dirtyAll = true;
 }

@@ -43,6 +43,10 @@ class Prefs {
   void SetFloat(const std::string& key, float v);
   void SetString(const std::string& key, const std::string& v);
   bool HasKey(const std::string& key) const;
+  // What is stored under key: None when absent, Unreadable for a row of the file whose value
+  // does not fit its kind (it reads as absent and is left in the file).
+  enum class Kind { None, Int, Float, Text, Unreadable };
+  Kind KindOf(const std::string& key) const;
   void DeleteKey(const std::string& key);
   void DeleteAll();
   // Commits all changes. Returns false (and logs) when the disk write failed; the changes stay

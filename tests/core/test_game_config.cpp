@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "CoreTestEnv.h"
+#include "platform/Log.h"
 #include "platform/StaticState.h"
 
 using korvix::GameConfig;
@@ -171,4 +176,102 @@ TEST_F(GameConfigTest, LoadDeliversNullWhenNothingCanBeRead) {
   run.app->Frames(3);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(got, nullptr);
+}
+
+// --- The configuration file as the game reads it ----------------------------------------------
+
+namespace {
+
+// Log lines of the reader that name a field of the file.
+size_t LinesNaming(const std::vector<std::string>& lines, const std::string& what) {
+  size_t n = 0;
+  for (const auto& l : lines)
+    if (l.find(what) != std::string::npos) ++n;
+  return n;
+}
+
+}  // namespace
+
+// A file that parses but says almost nothing: a new player still gets lives, coins, hints and
+// bombs that take their time, and each missing field is named once (variants are absent by
+// design and stay quiet).
+TEST_F(GameConfigTest, AFileWithoutItsKeysPlaysOnTheBuiltInValuesAndNamesEachMissingField) {
+  platform::Log::StartCapture();
+  auto cfg = GameConfig::CreateFromFile(R"({"x": 1})", "GameConfig.config");
+  const auto lines = platform::Log::StopCapture();
+  ASSERT_TRUE(cfg);
+  const GameConfig builtIn = GameConfig::BuiltIn();
+  EXPECT_GE(cfg->ParamsOnStart.GetLifeCount(), 1);
+  EXPECT_EQ(cfg->ParamsOnStart.GetLifeCount(), builtIn.ParamsOnStart.LifeCount);
+  EXPECT_GT(cfg->ParamsOnStart.GetCoinsOnStart(), 0);
+  EXPECT_GT(cfg->ParamsOnStart.GethintCount(), 0);
+  EXPECT_GT(cfg->ParamsOnStart.GetbombSecs(), 0);
+  EXPECT_GT(cfg->ParamsOnStart.GettutorBombSecs(), 0);
+  EXPECT_GT(cfg->ParamsOnStart.GetrewardTime_standartMode(), 0);
+  EXPECT_GE(cfg->ParamsOnStart.GetMaxLifeCount(), cfg->ParamsOnStart.GetLifeCount());
+  for (const char* field : {"GameConfig.config: ParamsOnStart.LifeCount is missing",
+                            "GameConfig.config: ParamsOnStart.bombSecs is missing", "GameConfig.config: StarsCoeff is missing",
+                            "GameConfig.config: ModesTime.standart_time is missing"})
+    EXPECT_EQ(LinesNaming(lines, field), 1u) << field;
+  EXPECT_EQ(LinesNaming(lines, "_B is missing"), 0u);
+  EXPECT_EQ(LinesNaming(lines, "ParamsOnStart.LifeCount"), 1u);
+}
+
+TEST_F(GameConfigTest, EachUnusableFieldTakesItsBuiltInValueAndIsNamed) {
+  struct Case {
+    const char* json;
+    const char* field;  // as the log line names it
+    std::function<bool(const GameConfig&)> holds;
+  };
+  const GameConfig b = GameConfig::BuiltIn();
+  const std::vector<Case> cases = {
+      {R"({"ParamsOnStart": {"LifeCount": -1, "bombSecs": 30}})", "ParamsOnStart.LifeCount",
+       [&](const GameConfig& c) { return c.ParamsOnStart.LifeCount == b.ParamsOnStart.LifeCount && c.ParamsOnStart.bombSecs == 30; }},
+      {R"({"ParamsOnStart": {"bombSecs": 0}})", "ParamsOnStart.bombSecs",
+       [&](const GameConfig& c) { return c.ParamsOnStart.bombSecs == b.ParamsOnStart.bombSecs; }},
+      {R"({"ParamsOnStart": {"bombSecs_B": 0, "bombSecs_C": 25}})", "ParamsOnStart.bombSecs_B",
+       [](const GameConfig& c) { return c.ParamsOnStart.bombSecs_B == -1 && c.ParamsOnStart.bombSecs_C == 25; }},
+      {R"({"ParamsOnStart": {"NextLifeSecs": "soon"}})", "ParamsOnStart.NextLifeSecs",
+       [&](const GameConfig& c) { return c.ParamsOnStart.NextLifeSecs == b.ParamsOnStart.NextLifeSecs; }},
+      {R"({"ParamsOnStart": 3, "StarsCoeff": 2})", "ParamsOnStart is not an object",
+       [&](const GameConfig& c) { return c.ParamsOnStart.LifeCount == b.ParamsOnStart.LifeCount && c.StarsCoeff == 2.0f; }},
+      {R"({"StarsCoeff": -1.5})", "StarsCoeff", [&](const GameConfig& c) { return c.StarsCoeff == b.StarsCoeff; }},
+      {R"({"ModesTime": {"bomb_time": -5, "standart_time": 90}})", "ModesTime.bomb_time",
+       [&](const GameConfig& c) { return c.ModesTime.bomb_time == b.ModesTime.bomb_time && c.ModesTime.standart_time == 90; }},
+      {R"({"FinishRewardMultiplierKoeff": 0})", "FinishRewardMultiplierKoeff",
+       [&](const GameConfig& c) { return c.FinishRewardMultiplierKoeff == b.FinishRewardMultiplierKoeff; }},
+      {R"({"CohortAllTypes_UsersPercentage": 250})", "CohortAllTypes_UsersPercentage",
+       [&](const GameConfig& c) { return c.CohortAllTypes_UsersPercentage == b.CohortAllTypes_UsersPercentage; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    platform::Log::StartCapture();
+    auto cfg = GameConfig::CreateFromFile(c.json, "GameConfig.config");
+    const auto lines = platform::Log::StopCapture();
+    ASSERT_TRUE(cfg);
+    EXPECT_TRUE(c.holds(*cfg));
+    EXPECT_EQ(LinesNaming(lines, std::string("GameConfig.config: ") + c.field), 1u);
+  }
+  // Not an object at all: no configuration (the store then plays on the built-in values).
+  for (const char* text : {"[1, 2]", "{\"x\": ", "17"}) {
+    platform::Log::StartCapture();
+    EXPECT_EQ(GameConfig::CreateFromFile(text, "GameConfig.config"), nullptr) << text;
+    EXPECT_TRUE(platform::Log::CapturedContains("[LevelsData::CreateFromJSON] Wrong json format!!!")) << text;
+    platform::Log::StopCapture();
+  }
+}
+
+// The whole start-up on a shipped file that lacks its keys: a new player who can play.
+TEST_F(GameConfigTest, ANewPlayerOnAFileWithoutItsKeysGetsLivesCoinsHintsAndRealBombs) {
+  core_test::TempDir data;
+  testing_support::WriteFile((data.path / "GameConfig.config").string(), R"({"x": 1})");
+  core_test::Run run(data.path.string());
+  ASSERT_TRUE(run.InitStore());
+  const GameConfig b = GameConfig::BuiltIn();
+  EXPECT_EQ(GlobalGameData::LifeCount(), b.ParamsOnStart.LifeCount);
+  EXPECT_EQ(GlobalGameData::CoinsCount(), b.ParamsOnStart.CoinsOnStart);
+  EXPECT_EQ(GlobalGameData::BoosterHintCount(), b.ParamsOnStart.hintCount);
+  EXPECT_EQ(GlobalGameData::bombSecs, b.ParamsOnStart.bombSecs);
+  EXPECT_GT(GlobalGameData::bombSecs, 0);
+  EXPECT_GT(GlobalGameData::LifeCount(), 0);
 }

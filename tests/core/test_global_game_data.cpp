@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "CoreTestEnv.h"
@@ -238,8 +241,9 @@ TEST_F(StoreTest, CatchUpAddsDueLivesAndCarriesTheRest) {
   GlobalGameData::OnNextLifeSecsChanged.Add(this, [&](double s) { secs.push_back(s); });
   GlobalGameData::OnLifeCountChangedEvent.Add(this, [&](int v) { lives.push_back(v); });
   ASSERT_TRUE(run.InitStore());
-  // Start value 0 (the configured start lives), the saved 1, then two lives that fell due.
-  EXPECT_EQ(lives, (std::vector<int>{0, 1, 2, 3}));
+  // Start value 3 (the configuration gives no start lives: a full set at its cap), the saved 1,
+  // then two lives that fell due.
+  EXPECT_EQ(lives, (std::vector<int>{3, 1, 2, 3}));
   EXPECT_EQ(GlobalGameData::NextLifeDate(), kStart + 50 * kSec);
   ASSERT_EQ(secs.size(), 1u);
   EXPECT_DOUBLE_EQ(secs[0], 50.0);
@@ -292,6 +296,44 @@ TEST_F(StoreTest, ClockSetBackNeverGivesFreeLivesNorAnEndlessWait) {
   run.clock->AdvanceSeconds(600);
   GlobalGameData::NextLifeCheckStep();
   EXPECT_EQ(GlobalGameData::LifeCount(), 2);
+}
+
+// The device's clock moved while the game runs: whichever way, lives come back no faster than
+// the time that really passed (here 5 minutes of play on a 10-minute life).
+TEST(StoreLivesClock, ClockMovedDuringPlayNeverHandsOutLivesFasterThanRealTime) {
+  struct Move {
+    const char* name;
+    std::vector<int64_t> jumps;  // seconds, each followed by a minute of play; right again = real time
+  };
+  const int64_t day = 24 * 3600;
+  const std::vector<Move> moves = {
+      {"back 30 days and left there", {-30 * day}},
+      {"back 30 days, then right again", {-30 * day, 30 * day}},
+      {"back a day, back another, then right again", {-day, -day, 2 * day}},
+  };
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.name);
+    core_test::Run fresh;
+    GlobalGameData::LifeCountMax = 5;
+    GlobalGameData::NextLifeAddSecsValue = 600;
+    GlobalGameData::SetLifeCount(1);
+    GlobalGameData::NextLifeDateUpdate(true);  // due in 10 minutes
+    int64_t played = 0;
+    for (int64_t jump : m.jumps) {
+      fresh.clock->AdvanceSeconds(static_cast<double>(jump));
+      GlobalGameData::NextLifeCheckStep();
+      fresh.clock->AdvanceSeconds(60);
+      played += 60;
+      GlobalGameData::NextLifeCheckStep();
+    }
+    while (played < 300) {
+      fresh.clock->AdvanceSeconds(60);
+      played += 60;
+      GlobalGameData::NextLifeCheckStep();
+    }
+    EXPECT_EQ(GlobalGameData::LifeCount(), 1);
+    EXPECT_NEAR(GlobalGameData::NextLifeCountSecs(), 300.0, 1.0);
+  }
 }
 
 TEST_F(StoreTest, LivesDroppingFromAboveTheCapStartAFullInterval) {
@@ -534,6 +576,64 @@ TEST_F(StoreTest, BrokenStoredValuesStartSoundly) {
   EXPECT_LE(GlobalGameData::NextLifeCountSecs(), 1800.0);
 }
 
+// A save of level 17, 2 lives, 1234 coins and 3 hints with one value broken as a person with the
+// sqlite3 shell or a damaged file may leave it: the broken value is repaired with one log line
+// naming it, never to more than the player had; the others are read as they are.
+TEST(StoreStoredValues, EachBrokenValueIsRepairedOnceAndNeverGrantsMore) {
+  struct Case {
+    const char* name;
+    const char* key;
+    std::function<void(platform::Prefs&)> store;
+    int32_t level, lives, coins, hints;
+    bool logged;
+  };
+  const int32_t kMax = std::numeric_limits<int32_t>::max();
+  using G = GlobalGameData;
+  const std::vector<Case> cases = {
+      {"lives at the int32 limit", G::SAVEDATA_LIFE_COUNTER, [&](auto& p) { p.SetInt(G::SAVEDATA_LIFE_COUNTER, kMax); },
+       17, 0, 1234, 3, true},
+      {"coins at the int32 limit", G::SAVEDATA_COINS_COUNTER,
+       [&](auto& p) { p.SetInt(G::SAVEDATA_COINS_COUNTER, kMax); }, 17, 2, 0, 3, true},
+      {"level at the int32 limit: the level last started", G::LEVEL, [&](auto& p) { p.SetInt(G::LEVEL, kMax); }, 16, 2,
+       1234, 3, true},
+      {"negative lives", G::SAVEDATA_LIFE_COUNTER, [](auto& p) { p.SetInt(G::SAVEDATA_LIFE_COUNTER, -3); }, 17, 0,
+       1234, 3, true},
+      {"negative coins", G::SAVEDATA_COINS_COUNTER, [](auto& p) { p.SetInt(G::SAVEDATA_COINS_COUNTER, -10); }, 17, 2,
+       0, 3, true},
+      {"negative hints", G::BOOSTER_HINT, [](auto& p) { p.SetInt(G::BOOSTER_HINT, -2); }, 17, 2, 1234, 0, true},
+      {"lives as text that is no number: not a full refill", G::SAVEDATA_LIFE_COUNTER,
+       [](auto& p) { p.SetString(G::SAVEDATA_LIFE_COUNTER, "full"); }, 17, 0, 1234, 3, true},
+      {"lives as text of a number", G::SAVEDATA_LIFE_COUNTER,
+       [](auto& p) { p.SetString(G::SAVEDATA_LIFE_COUNTER, "4"); }, 17, 4, 1234, 3, true},
+      {"coins as a whole float", G::SAVEDATA_COINS_COUNTER,
+       [](auto& p) { p.SetFloat(G::SAVEDATA_COINS_COUNTER, 1200.0f); }, 17, 2, 1200, 3, true},
+      {"nothing broken", G::LEVEL, [](auto&) {}, 17, 2, 1234, 3, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    core_test::Run run;
+    auto& p = run.prefs();
+    p.SetString(G::APP_VER, G::ApplicationVersion());
+    p.SetInt(G::GAME_STATE, 1);
+    p.SetInt(G::LEVEL, 17);
+    p.SetInt(G::SAVEDATA_COLDSTART_LEVEL_NUMBER, 16);
+    p.SetInt(G::SAVEDATA_LIFE_COUNTER, 2);
+    p.SetInt(G::SAVEDATA_COINS_COUNTER, 1234);
+    p.SetInt(G::BOOSTER_HINT, 3);
+    c.store(p);
+    platform::Log::StartCapture();
+    ASSERT_TRUE(run.InitStore());
+    size_t lines = 0;
+    for (const auto& line : platform::Log::StopCapture())
+      if (line.find(std::string("stored ") + c.key + " is") != std::string::npos) ++lines;
+    EXPECT_EQ(lines, c.logged ? 1u : 0u);
+    EXPECT_EQ(G::Level(), c.level);
+    EXPECT_EQ(G::LifeCount(), c.lives);
+    EXPECT_EQ(G::CoinsCount(), c.coins);
+    EXPECT_EQ(G::BoosterHintCount(), c.hints);
+  }
+}
+
 TEST_F(StoreTest, UnreadableConfigurationStillStartsAPlayableGame) {
   core_test::TempDir empty;
   core_test::Run bare(empty.path.string());
@@ -639,6 +739,38 @@ TEST(StoreAcrossStarts, ClockSetBackWhileClosedLosesNothing) {
     EXPECT_GE(GlobalGameData::NextLifeCountSecs(), 0.0);
     EXPECT_LE(GlobalGameData::NextLifeCountSecs(), 1800.0);
   }
+}
+
+// The clock set back 30 days for one run and right again for the next: the set-back run must
+// not leave a due date that the right clock then finds 30 days overdue (a full refill).
+TEST(StoreAcrossStarts, ClockSetBackForOneRunAndRightAgainGivesOnlyTheLivesRealTimeAllows) {
+  core_test::TempDir save;
+  platform::Ticks t0 = 0;
+  {
+    core_test::Run first(core_test::FixtureData(), save.path.string());
+    ASSERT_TRUE(first.InitStore());  // 2 lives of 5, the next in 30 minutes
+    ASSERT_EQ(GlobalGameData::LifeCount(), 2);
+    GlobalGameData::SaveImportant();
+    t0 = first.clock->Now();
+  }
+  {
+    // A minute later, the device's clock 30 days behind; ten minutes of play.
+    core_test::Run setBack(core_test::FixtureData(), save.path.string(), t0 - 30 * 24 * 3600 * kSec + 60 * kSec);
+    ASSERT_TRUE(setBack.InitStore());
+    setBack.clock->AdvanceSeconds(600);
+    setBack.OneSecond();
+    EXPECT_EQ(GlobalGameData::LifeCount(), 2);
+    GlobalGameData::SaveImportant();
+  }
+  // Twelve minutes after the first run in all, the clock right again: no life is due yet.
+  core_test::Run right(core_test::FixtureData(), save.path.string(), t0 + 12 * 60 * kSec);
+  ASSERT_TRUE(right.InitStore());
+  EXPECT_EQ(GlobalGameData::LifeCount(), 2);
+  EXPECT_GT(GlobalGameData::NextLifeCountSecs(), 0.0);
+  // The next one comes at half an hour of real time after the first run, not later either.
+  right.clock->AdvanceSeconds(18 * 60);
+  right.OneSecond();
+  EXPECT_EQ(GlobalGameData::LifeCount(), 3);
 }
 
 TEST(StoreAcrossStarts, StoredDateThatIsNotANumberRestartsTheClock) {

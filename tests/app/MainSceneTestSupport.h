@@ -70,6 +70,7 @@ struct GameRun {
     services = std::make_unique<platform::Services>(cfg, std::make_unique<platform::ManualClock>(kNow));
     if (width > 0) {
       platform::sdl::SdlBackendOptions o = testing_support::OffscreenWindowOptions(width, height, 1.0 / 30.0);
+      o.drawOnRead = true;  // many frames between pictures: only the pictures read are drawn
       auto b = std::make_unique<platform::sdl::SdlBackend>(o);
       window = b.get();
       app = std::make_unique<platform::App>(std::move(b));

@@ -260,6 +260,8 @@ int SdlBackend::PollFocusChange() { return mMapper->TakeFocusChange(); }
 
 void SdlBackend::Present() {
   Impl& m = *mImpl;
+  // The frame's commands stay recorded until the next frame begins; a read in between draws them.
+  if (m.opts.drawOnRead) return;
   if (mRenderer->FrameChanged()) {
     mRenderer->Submit();
     if (m.opts.keepFrames) m.lastFrame = ReadPixels();
@@ -307,7 +309,7 @@ void SdlBackend::SetFpsCap(int fps) {
 
 Pixels SdlBackend::ReadPixels(bool lastPresented) {
   Impl& m = *mImpl;
-  if (lastPresented && m.opts.keepFrames && !m.lastFrame.rgba.empty()) return m.lastFrame;
+  if (lastPresented && m.opts.keepFrames && !m.opts.drawOnRead && !m.lastFrame.rgba.empty()) return m.lastFrame;
   mRenderer->Submit();
   Pixels p;
   int w = 0, h = 0;

@@ -34,6 +34,10 @@ struct SdlBackendOptions {
   // Keep a copy of every frame before it is presented, so SaveScreenshot() writes exactly the
   // last presented picture on every renderer.
   bool keepFrames = false;
+  // Draw a frame only when its picture is read (ReadPixels, SaveScreenshot), never at a present:
+  // for scripted runs that step many frames between pictures, where drawing every frame in
+  // software would be most of their time. The picture read is that of the last frame recorded.
+  bool drawOnRead = false;
   // The font file for all text. Empty = the first that exists of: the data folder's
   // "fonts/wqy-microhei.ttc" next to the executable, then the system's copy.
   std::string fontPath;

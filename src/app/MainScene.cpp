@@ -11,6 +11,8 @@
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/GuideMask.h"
+#include "scene/HOGameCam.h"
 #include "rules/HOGamePlayController.h"
 #include "rules/LevelScreenRig.h"
 #include "rules/LifeLoseOnFailManager.h"
@@ -30,6 +32,7 @@
 #include "screens/UiKit.h"
 #include "shop/AdsManager.h"
 #include "shop/NivraUIManager.h"
+#include "tutorial/GuideUI.h"
 #include "util/AudioManager.h"
 
 namespace korvix {
@@ -46,6 +49,7 @@ void MainSceneLinks::RemapReferences(const platform::CloneMap& m) {
   m.Remap(startPause);
   m.Remap(finish);
   m.Remap(preloader);
+  m.Remap(guide);
 }
 
 void MainSceneLinks::panels(bool show, bool live) {
@@ -89,6 +93,8 @@ void MainSceneLinks::StartScreenShow(std::function<void()> onPlay) {
   ui::UIManager::HideStageUI();
   panels(true, true);
   Handle<MainSceneLinks> self = MakeHandle(this);
+  // A new player's first start screen points at its button.
+  if (GlobalGameData::Level() == 1 && GlobalGameData::TutorEnabled()) StartTask(showLevelGuideWhenUp(), "levelGuide");
   s->Show(
       StartPauseScreen::ScreenType::Start, nullptr,
       [onPlay](StartPauseScreen::BtnTypes) {
@@ -119,6 +125,33 @@ void MainSceneLinks::FinishScreenShow(std::function<void(FinishBtnTypes)> onBtn)
         if (onBtn) onBtn(b == ui::FinishScreen::BtnTypes::Double ? FinishBtnTypes::Double : FinishBtnTypes::NoThanks);
       },
       nullptr);
+}
+
+platform::Task MainSceneLinks::showLevelGuideWhenUp() {
+  // Once the start screen is up and the splash has gone (the panel draws above the screens).
+  while (true) {
+    co_await platform::NextFrame();
+    StartPauseScreen* s = startPause.Get();
+    if (!s || !StartPauseScreen::IsShowing() || StartPauseScreen::CurrentType() != StartPauseScreen::ScreenType::Start)
+      co_return;
+    if (!ui::GamePrestartScreen::Instance() && s->ButtonsLive()) break;
+  }
+  co_await platform::WaitRealtime(0.5);  // the splash's fade
+  StartPauseScreen* s = startPause.Get();
+  tutorial::GuideUI* g = guide.Get();
+  if (!s || !g || !s->startContinueBtn || !StartPauseScreen::IsShowing() || !s->ButtonsLive() ||
+      StartPauseScreen::CurrentType() != StartPauseScreen::ScreenType::Start || GlobalGameData::Level() != 1)
+    co_return;
+  auto* area = s->startContinueBtn->gameObject()->GetComponent<platform::RectTransform>();
+  g->SetMaskColor({0, 0, 0, 0.5f});
+  g->ShowGuide(g->levelPanel.Get(), false, area, nullptr);
+}
+
+bool MainSceneLinks::GuideHoldsBackKey() const {
+  tutorial::GuideUI* g = guide.Get();
+  if (!g || !g->HoldsTouches()) return false;
+  // The level's panels lie below the game's screens: one open over them takes the key.
+  return !ui::BaseScreen::AnyActive() && !StartPauseScreen::IsShowing();
 }
 
 bool MainSceneLinks::StartOrFinishScreenShowing() const {
@@ -344,6 +377,21 @@ MainSceneInfo BuildMainScene(platform::App& app) {
   info.camera = rig.camera;
   info.rig = rig;
   info.links = links;
+  // The first level's guide layer, between the level screen and the game's screens.
+  tutorial::GuideLayerOptions guideOptions;
+  guideOptions.art = levelOptions.art;
+  guideOptions.sortingInLevel = 6;
+  guideOptions.sortingOverScreens = 20;
+  info.guide = tutorial::BuildGuideLayer(app.world(), guideOptions);
+  links->guide = MakeHandle(info.guide);
+  rig.controller->SetGuide(info.guide);
+  // While the guide mask shows, the scene camera takes no gestures and the back key does
+  // nothing; the start screen's button hides the level panel.
+  HOGameCam::IsGuideShowing = [] { return platform::GuideMask::IsShowing(); };
+  Nivra::UIManager::Hooks.anyGuidePanelShown = [l = MakeHandle(links)] { return l && l->GuideHoldsBackKey(); };
+  StartPauseScreen::hideGuide = [] {
+    if (auto* g = tutorial::GuideUI::inst.Get(); g && g->Shown() && g->Shown() == g->levelPanel.Get()) g->HideGuide();
+  };
   frame.root->SetActive(true);
   // The splash goes to the very top of the screens layer.
   if (auto* pre = ui::GamePrestartScreen::Instance()) pre->gameObject()->SetSiblingIndex(static_cast<int>(frame.screens->ChildCount()) - 1);

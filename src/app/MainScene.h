@@ -22,6 +22,10 @@ namespace Nivra {
 class UIManager;
 }
 
+namespace korvix::tutorial {
+class GuideUI;
+}
+
 namespace korvix {
 
 class HOGamePlayController;
@@ -57,7 +61,13 @@ class MainSceneLinks : public platform::ComponentT<MainSceneLinks>,
   std::shared_ptr<ui::UiArt> art;  // the sprites of the screens are made from it
   // The level's offers and refill screens; they hand the pause screen back to these links.
   std::shared_ptr<ui::UiLevelOfferScreens> offers;
+  // The first level's guide layer (the level panel of the start screen is shown from here).
+  platform::Handle<tutorial::GuideUI> guide;
   ILevelScreens* LevelScreens();
+  // True while a guide panel that holds the player's touches is on screen and no game screen
+  // covers it: the back key then does nothing. The panels that let touches through (the start
+  // screen's level panel, the marker's get panel) leave the key as it is.
+  bool GuideHoldsBackKey() const;
 
   // IMainFlowScreens.
   void CurtainShowNow() override;
@@ -98,6 +108,7 @@ class MainSceneLinks : public platform::ComponentT<MainSceneLinks>,
 
  private:
   void panels(bool show, bool live);
+  platform::Task showLevelGuideWhenUp();
 };
 
 // Wires the scene's components to each other when it wakes (before any of them starts), and
@@ -127,6 +138,7 @@ struct MainSceneInfo {
   InternetChecker* internet = nullptr;  // the network probe and its banner
   push::PushNotifyManager* push = nullptr;  // reminders for a player who leaves
   platform::Camera* camera = nullptr;
+  tutorial::GuideUI* guide = nullptr;  // the first level's guide layer
   LevelScreenRig rig;  // the level screen inside it
   TutorialRig tutorial;  // the lessons over the level screen
 };

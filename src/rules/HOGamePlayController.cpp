@@ -236,7 +236,7 @@ platform::Task HOGamePlayController::initTask(bool needRestore, std::function<vo
   hogManager = platform::MakeHandle(mgr);
   mCurrentMode = levelDiff->GetMode();
   mgr->InitForGame(ModeName(mCurrentMode), levelDiff->GetDiff(), levelDiff->GetLayout(), GGD::BombSecs(), bombIndx,
-                   mNeedRestore, hogCamera.Get(), levelDiff->tutorItem);
+                   mNeedRestore, hogCamera.Get(), GGD::TutorEnabled() ? levelDiff->tutorItem : std::string());
   if (sceneShifter) sceneShifter->InitSceneSizesAndPos(mgr->SceneResolution(), copy, hogCamera.Get());
   co_await platform::NextFrame();
   if (!hogManager || serial != mSerial) co_return;
@@ -255,7 +255,8 @@ platform::Task HOGamePlayController::initTask(bool needRestore, std::function<vo
   co_await platform::NextFrame();
   if (!hogManager || serial != mSerial) co_return;
 
-  // Ready; level 1 plays its camera guidance meanwhile.
+  // Ready; level 1 plays its camera guidance meanwhile. The guidance is a lesson like the
+  // others: with the tutorial switched off the level has no tutorial item and no guidance.
   setState(LevelState::Ready);
   if (!HOGameSceneManager::TutorialItem) {
     if (completeCallback) completeCallback();
@@ -365,8 +366,7 @@ void HOGamePlayController::UnloadUnUsed(std::function<void()> completeCallback) 
 // Drops the scene copy (destroyed at the end of the frame); true when there was one.
 bool HOGamePlayController::dropScene() {
   ++mSerial;  // whatever the old level still had in flight is dropped
-  for (auto& t : mGuideTweens) t.Kill();
-  mGuideTweens.clear();
+  stopGuidance();
   mFinds.clear();
   auto* root = mSceneRoot.Get();
   if (!root) return false;

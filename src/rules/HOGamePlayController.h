@@ -180,6 +180,9 @@ class HOGamePlayController : public platform::ComponentT<HOGamePlayController>, 
   void grantRescue(const RescueOffer* offer);
 
   void firstLevelGuidance();
+  void guidanceLookPanel();
+  void guidanceGetPanel();
+  void stopGuidance();
   void onItemFinded(std::vector<HOGameHiddenItem*> items);
   void onMistake();
   void onBombStarted(HOGameHiddenItem* item);

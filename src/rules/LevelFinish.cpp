@@ -39,6 +39,9 @@ void HOGamePlayController::report(FinishResults res) {
   if (mState == LevelState::Reported) return;
   setState(LevelState::Reported);
   letGoOfLevelTimerHolds("the level is over");
+  // Whatever is left of the first level's guidance ends with the level (a restart from the
+  // pause screen while the marker still points at the item): the next level starts clean.
+  stopGuidance();
   Log::Info(std::string("[HOGamePlayController] level result: ") + FinishResultName(res));
   auto cb = mFinishCallback;
   if (cb) cb(res);

@@ -33,7 +33,8 @@ class ILevelController_Tutorial {
 
 class IFirstLevelGuide {
  public:
-  enum class Panel { Scale, Move, Look, Get };
+  // Level: the start screen's button of the first level.
+  enum class Panel { Level, Scale, Move, Look, Get };
   virtual ~IFirstLevelGuide() = default;
   virtual void SetMaskColor(platform::Color c) = 0;
   // Shows a guide panel; onHide runs when the panel closes (the look panel closes on the

@@ -299,12 +299,13 @@ void HOGameSceneManager::InitForGame(const std::string& curModeName, int32_t dif
   else
     SaveStartData();
 
-  // The first level's tutorial item, matched by name regardless of case.
+  // The first level's tutorial item, matched by name regardless of case; one found before an
+  // interruption has nothing left to be pointed at.
   if (!tutorialItemName.empty()) {
     TutorialItem.Reset();
     const std::string want = Lower(tutorialItemName);
     for (auto& h : activeInSessionItems)
-      if (auto* it = h.Get(); it && Lower(it->itemName) == want) {
+      if (auto* it = h.Get(); it && !it->IsFounded && Lower(it->itemName) == want) {
         TutorialItem = h;
         break;
       }

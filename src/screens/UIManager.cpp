@@ -216,6 +216,8 @@ bool UIManager::HandleBackKey() {
   // An advert card covers everything: it takes the key itself (skips the advert), and what
   // lies under it (the refill screen that opened it) must not see the same press.
   if (shell::DesktopAdCard::Current()) return false;
+  // A guide panel of the first level holds the key: it does nothing (the guide says when).
+  if (Nivra::UIManager::Hooks.anyGuidePanelShown && Nivra::UIManager::Hooks.anyGuidePanelShown()) return true;
   // Popups lie above every other screen: the top-most one shown takes the key.
   auto& popups = BaseScreen::s_ActivePopups;
   for (auto it = popups.rbegin(); it != popups.rend(); ++it) {

@@ -40,6 +40,7 @@
 #include "screens/FinishScreen.h"
 #include "screens/StartPauseScreen.h"
 #include "shop/AdsManager.h"
+#include "tutorial/GuideUI.h"
 #include "tutorial/TutorialGameUI.h"
 #include "util/BrixTools.h"
 
@@ -106,6 +107,15 @@ struct GameRun {
     auto* rt = b->gameObject()->GetComponent<platform::RectTransform>();
     ASSERT_NE(rt, nullptr);
     Tap(rt->ScreenRect().Center());
+  }
+  // The first level's guidance, as a player meets it: the zoom and pan panels pass by, a touch
+  // closes the look panel (about 7 s in). True once the get panel points at the watering can.
+  bool PassFirstLevelLookPanel() {
+    auto* guide = info.guide;
+    if (!guide || !guide->lookPanel) return false;
+    if (!Until([&] { return guide->Shown() == guide->lookPanel.Get(); }, 30 * 12)) return false;
+    Tap({40, 300});
+    return guide->Shown() == guide->getPanel.Get();
   }
   using State = korvix::MainController::FlowState;
   State FlowState() const { return info.controller->State(); }

@@ -41,6 +41,9 @@ void Play(GameRun& g) {
   g.TapButton(g.info.startPause->startContinueBtn.Get());
   ASSERT_TRUE(g.Until([&] { return InPlay(g); })) << "level in play";
   g.Frames(30);  // the panels slide away as play begins
+  // A fresh game starts on the first level: its guide holds the key until the look panel is
+  // closed.
+  if (korvix::GlobalGameData::Level() == 1) ASSERT_TRUE(g.PassFirstLevelLookPanel());
 }
 
 Nivra::ExitPanel* Exit(GameRun& g) { return g.info.shell ? g.info.shell->Get<Nivra::ExitPanel>() : nullptr; }

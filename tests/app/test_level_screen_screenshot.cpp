@@ -66,11 +66,15 @@ TEST_P(LevelScreenShots, FirstLevelFillsTheViewWithArtButtonsAndAVisibleHint) {
   // edge of the view shows the picture.
   for (int frame = 0; frame < 30 * 7; frame += 15) {
     g.Frames(15);
+    // Then the look panel dims the whole screen: the camera's part is over.
+    if (g.info.guide->Shown() == g.info.guide->lookPanel.Get()) break;
     const auto px = g.window->ReadPixels(true);
     const platform::Rect view = g.info.camera->PixelRect();
     for (char edge : {'l', 'r', 't', 'b'})
       EXPECT_LT(BackgroundShareOfEdge(px, view, edge), 0.3f) << size << " edge " << edge << " at frame " << frame;
   }
+  // A touch closes the guide's look panel; its get panel then lets taps through.
+  ASSERT_TRUE(g.PassFirstLevelLookPanel()) << size;
   const std::string path = ::testing::TempDir() + "seekwell_level1_" + size + ".png";
   EXPECT_TRUE(g.window->SaveScreenshot(path)) << path;
 

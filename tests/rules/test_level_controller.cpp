@@ -473,6 +473,8 @@ TEST(LevelCamera, FirstLevelGuidanceAndResizesNeverShowWhatLiesOutsideThePicture
   for (const Case c : {Case{1024, 768}, Case{1920, 1080}, Case{1440, 1080}, Case{2340, 1080}, Case{1080, 1920}}) {
     const std::string size = std::to_string(c.w) + "x" + std::to_string(c.h);
     LevelFixture f(DefaultItems(), c.w, c.h);
+    korvix::GlobalGameData::cfg = korvix::GameConfig::SafeDefault();
+    korvix::GlobalGameData::cfg->TutorEnabled = 1;  // the guidance is a lesson of the tutorial
     f.diff->tutorItem = "cup";
     // With a tutorial item the level is ready once the guidance has begun (0.5 s in).
     f.ctrl->Init(false, [&f] { f.ready = true; });

@@ -138,6 +138,8 @@ TEST_P(MenuScreenshots, StartPauseFinishAndLoadingAsAPlayerSeesThem) {
   g.TapButton(g.info.startPause->startContinueBtn.Get());
   ASSERT_TRUE(g.Until([&] { return g.info.level->State() == HOGamePlayController::LevelState::Playing; }));
   g.Frames(20);
+  // The first level's guide holds the touches until its look panel is closed.
+  ASSERT_TRUE(g.PassFirstLevelLookPanel());
   g.TapButton(g.info.pauseBtn);
   ASSERT_TRUE(g.Until([&] { return StartPauseScreen::IsShowing() && g.info.startPause->ButtonsLive(); }));
   g.Frames(3);

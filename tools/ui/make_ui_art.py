@@ -685,6 +685,29 @@ def help_hint():
     return c
 
 
+def icon_hand():
+    """A pointing hand, index finger up: the tip of the finger is at (44, 8) of the 128 px
+    picture, which the guide panels place on the spot they point at."""
+    s = 128
+    c = Canvas(s, s)
+    index = segment(c, 44, 20, 44, 66, 11)
+    palm = rrect(c, 32, 56, 100, 118, 18)
+    thumb = segment(c, 30, 84, 14, 66, 10)
+    knuckles = [segment(c, 62 + 13 * i, 60, 62 + 13 * i, 74, 8) for i in range(3)]
+    shape = np.minimum(np.minimum(index, palm), thumb)
+    for k in knuckles:
+        shape = np.minimum(shape, k)
+    shadow(c, shape, 3, 4, 0.3)
+    # A dark outline, then the skin in a soft vertical light.
+    c.paint(fill(shape - 3), hexc("5a3418"))
+    c.paint(fill(shape), vgrad(c, hexc("ffe7cf"), hexc("f2b98a"), 10, 120))
+    for i in range(3):
+        c.paint(fill(segment(c, 55.5 + 13 * i, 66, 55.5 + 13 * i, 76, 1.2)), hexc("c9875a"))
+    c.paint(fill(segment(c, 44, 24, 44, 30, 5)), hexc("fff6ec", 0.9))  # the nail's light
+    c.paint(fill(segment(c, 40, 96, 92, 96, 1.4)) * 0.5, hexc("c9875a"))
+    return c
+
+
 SPRITES = {
     "panel_window": panel_window,
     "panel_dark": panel_dark,
@@ -723,6 +746,7 @@ ICONS = {
     "help_bomb": help_bomb,
     "help_hint": help_hint,
     "tutor_arrow": tutor_arrow,
+    "icon_hand": icon_hand,
 }
 
 

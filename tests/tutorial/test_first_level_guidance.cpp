@@ -1,0 +1,161 @@
+// The first level's guidance played through the real game from empty preferences, with touches
+// pushed through the real input path: the start screen points at its button, the zoom and pan
+// panels hold every gesture and tap, a touch closes the look panel, the get panel lets taps
+// through while the marker follows the watering can, and finding the can takes marker and
+// guide away. With the tutorial switched off by the configuration there is no guidance at all.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../app/MainSceneTestSupport.h"
+#include "platform/ui/GuideMask.h"
+#include "scene/ItemsContainer.h"
+#include "shop/NivraUIManager.h"
+
+using korvix::GlobalGameData;
+using korvix::HOGameCam;
+using korvix::HOGamePlayController;
+using korvix::HOGameSceneManager;
+using korvix::tutorial::GuidePanel;
+using korvix::tutorial::GuideUI;
+using mainscene_test::GameRun;
+using platform::Vec2;
+
+namespace {
+
+Vec2 ScreenOf(GameRun& g, const korvix::HOGameHiddenItem* it) {
+  const auto s = g.info.camera->WorldToScreenPoint(it->CenteredWorldPos());
+  return {s.x, s.y};
+}
+
+korvix::HOGameHiddenItem* WateringCan(GameRun& g) {
+  auto* mgr = g.info.level->HogManager();
+  return mgr ? mgr->FindItemContainName(korvix::ui::ItemsContainer::kTutorialItemName) : nullptr;
+}
+
+// Every gesture a player might try on a panel that holds the touches: a pinch, a drag and a
+// tap on the watering can. None of them reaches the camera or the scene.
+void TryEverything(GameRun& g, const char* panel) {
+  auto* cam = HOGameCam::Instance.Get();
+  ASSERT_NE(cam, nullptr);
+  auto& in = g.app->input();
+  const float stars = static_cast<float>(GlobalGameData::StarsScore());
+  in.PushDown(5, {500, 350});
+  in.PushDown(6, {600, 350});
+  g.app->Step();
+  for (int i = 1; i <= 8; ++i) {
+    in.PushMove(5, {500.f - 12 * i, 350});
+    in.PushMove(6, {600.f + 12 * i, 350});
+    g.app->Step();
+    EXPECT_FALSE(cam->NowInZoom()) << panel << ": the pinch reaches the camera";
+  }
+  in.PushUp(5, {404, 350});
+  in.PushUp(6, {696, 350});
+  g.app->Step();
+  g.Drag({300, 300}, {700, 420});
+  EXPECT_EQ(cam->moveCnt, 0) << panel << ": the drag reaches the camera";
+  auto* can = WateringCan(g);
+  ASSERT_NE(can, nullptr);
+  g.Tap(ScreenOf(g, can));
+  EXPECT_FALSE(can->IsFounded) << panel << ": a tap reaches the scene";
+  EXPECT_EQ(g.info.level->MissClickCnt(), 0) << panel;
+  EXPECT_EQ(static_cast<float>(GlobalGameData::StarsScore()), stars) << panel;
+}
+
+}  // namespace
+
+TEST(FirstLevelGuidance, AFreshGameIsGuidedThroughTheFirstLevel) {
+  GameRun g;
+  GuideUI* guide = g.info.guide;
+  ASSERT_NE(guide, nullptr);
+
+  // The start screen points at its button and lets the press through.
+  ASSERT_TRUE(g.Until([&] { return g.StartScreenLive() && guide->Shown(); }, 30 * 10)) << "level panel";
+  EXPECT_EQ(guide->Shown(), guide->levelPanel.Get());
+  EXPECT_FALSE(guide->HoldsTouches());
+  auto* startRt = g.info.startPause->startContinueBtn->gameObject()->GetComponent<platform::RectTransform>();
+  ASSERT_EQ(platform::GuideMask::Current()->Holes().size(), 1u);
+  EXPECT_EQ(platform::GuideMask::Current()->Holes()[0], startRt->ScreenRect()) << "the button is left uncovered";
+  g.TapButton(g.info.startPause->startContinueBtn.Get());
+  EXPECT_FALSE(guide->AnyPanelShown()) << "the button hides the level panel";
+
+  // How to zoom, then how to pan: the panels hold every touch.
+  ASSERT_TRUE(g.Until([&] { return guide->Shown() == guide->scalePanel.Get(); }, 30 * 8)) << "scale panel";
+  EXPECT_TRUE(guide->HoldsTouches());
+  EXPECT_TRUE(HOGameSceneManager::TutorialItem);
+  TryEverything(g, "scale panel");
+  // The back key does nothing while the guide holds the touches.
+  g.app->input().PushKey(platform::Key::Back);
+  g.Frames(10);
+  EXPECT_FALSE(korvix::ui::StartPauseScreen::IsShowing()) << "back on a guide panel";
+  EXPECT_FALSE(g.info.shell->Get<Nivra::ExitPanel>()->IsShown());
+  ASSERT_TRUE(g.Until([&] { return guide->Shown() == guide->movePanel.Get(); }, 30 * 4)) << "move panel";
+  TryEverything(g, "move panel");
+
+  // The look panel closes on the first touch; the get panel then lets taps through.
+  ASSERT_TRUE(g.Until([&] { return guide->Shown() == guide->lookPanel.Get(); }, 30 * 4)) << "look panel";
+  EXPECT_TRUE(guide->HoldsTouches());
+  EXPECT_EQ(HOGameCam::Instance->cameraDefSize, g.info.camera->orthographicSize) << "the nudges end at zoom 1";
+  g.Tap({40, 300});
+  ASSERT_EQ(guide->Shown(), guide->getPanel.Get());
+  EXPECT_FALSE(guide->HoldsTouches());
+  EXPECT_TRUE(platform::GuideMask::IsShowing());
+  auto* can = WateringCan(g);
+  ASSERT_NE(can, nullptr);
+  g.Frames(20);  // the view settles on the can if it was out of sight
+  // The marker follows the can and the uncovered area holds it.
+  ASSERT_TRUE(guide->tutorHand->Following());
+  const Vec2 canAt = ScreenOf(g, can);
+  EXPECT_TRUE(guide->tutorHand->gameObject()->GetComponent<platform::RectTransform>()->ScreenRect().Contains(canAt));
+  ASSERT_EQ(platform::GuideMask::Current()->Holes().size(), 1u);
+  EXPECT_TRUE(platform::GuideMask::Current()->Holes()[0].Contains(canAt));
+  EXPECT_TRUE(g.info.camera->PixelRect().Contains(canAt)) << "the can is in view";
+
+  // Another item found leaves marker and guide in place.
+  auto* mgr = g.info.level->HogManager();
+  korvix::HOGameHiddenItem* other = nullptr;
+  for (auto& h : mgr->ActiveItemsInSearch())
+    if (auto* it = h.Get(); it && it != can && !it->IsFounded && g.info.camera->PixelRect().Contains(ScreenOf(g, it)) &&
+                            platform::EventSystem::Current(g.app->world())->Raycast(ScreenOf(g, it)).object == it->gameObject())
+      other = it;
+  if (other) {
+    g.Tap(ScreenOf(g, other));
+    EXPECT_TRUE(other->IsFounded) << other->itemName;
+    EXPECT_EQ(guide->Shown(), guide->getPanel.Get()) << "the guide stays for the can";
+    EXPECT_TRUE(guide->tutorHand->Following());
+  }
+  // The can found: marker and guide go.
+  g.Tap(ScreenOf(g, can));
+  EXPECT_TRUE(can->IsFounded);
+  EXPECT_FALSE(HOGameSceneManager::TutorialItem);
+  EXPECT_FALSE(guide->AnyPanelShown());
+  EXPECT_FALSE(platform::GuideMask::IsShowing());
+  EXPECT_FALSE(guide->tutorHand->Following());
+  EXPECT_FALSE(guide->tutorHand->gameObject()->ActiveSelf());
+  // And the camera answers the fingers again.
+  g.Frames(10);
+  g.Drag({640, 300}, {640, 420});
+  g.Frames(2);
+  EXPECT_TRUE(g.WinLevel()) << "the rest of the level plays as any other";
+}
+
+TEST(FirstLevelGuidance, WithTheTutorialSwitchedOffTheFirstLevelIsPlainPlay) {
+  GameRun g;
+  GuideUI* guide = g.info.guide;
+  ASSERT_TRUE(g.Until([] { return GlobalGameData::IsInited() && GlobalGameData::cfg; }, 30 * 10));
+  GlobalGameData::cfg->TutorEnabled = 0;
+  ASSERT_TRUE(g.Until([&] { return g.StartScreenLive(); }, 30 * 10));
+  g.Frames(30);
+  EXPECT_FALSE(guide->AnyPanelShown()) << "no level panel";
+  g.TapButton(g.info.startPause->startContinueBtn.Get());
+  ASSERT_TRUE(g.Until([&] { return g.info.level->State() == HOGamePlayController::LevelState::Playing; }));
+  EXPECT_FALSE(HOGameSceneManager::TutorialItem) << "no tutorial item";
+  for (int i = 0; i < 30 * 8; ++i) {
+    g.app->Step();
+    ASSERT_FALSE(guide->AnyPanelShown()) << "no guide panel at frame " << i;
+  }
+  auto* can = WateringCan(g);
+  ASSERT_NE(can, nullptr);
+  // Taps reach the scene from the start (the can may lie outside a wide view: then any item).
+  EXPECT_TRUE(g.WinLevel());
+}

@@ -34,6 +34,7 @@
 #include "scene/HOGameItems.h"
 #include "scene/HOGameSceneManager.h"
 #include "scene/SceneComponents.h"
+#include "tutorial/GuideUI.h"
 
 namespace seekwell {
 
@@ -356,6 +357,9 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
     for (auto& h : mgr->ActiveItemsInSearch())
       if (auto* it = h.Get(); it && !it->IsFounded && !it->IsClosed() && it->IsSearchEnabled()) wanted.push_back(it);
     std::shuffle(wanted.begin(), wanted.end(), rng);
+    // The first level's guide points at its tutorial item: that is the one a player taps.
+    if (auto* tut = HOGameSceneManager::TutorialItem.Get())
+      if (auto at = std::find(wanted.begin(), wanted.end(), tut); at != wanted.end()) std::rotate(wanted.begin(), at, at + 1);
     for (auto* it : wanted) {
       auto* col = it->gameObject()->GetComponent<platform::PolygonCollider2D>();
       if (!col) continue;
@@ -566,6 +570,16 @@ class AutoplayBot : public platform::ComponentT<AutoplayBot> {
         if (now - lessonAsked < 0.8) continue;  // reads the bubble first
         lessonAsked = -1;
         const Vec2 at = CentreOf(wanted->gameObject());
+        co_await tap(at);
+        continue;
+      }
+      // The first level's guide: the bot watches the zoom and pan panels (they hold every
+      // touch), touches the screen to close the look panel and then plays on; the get panel
+      // lets taps through and itemPoint taps the watering can first.
+      if (auto* guide = korvix::tutorial::GuideUI::inst.Get(); guide && guide->HoldsTouches()) {
+        if (guide->Shown() != guide->lookPanel.Get()) continue;
+        nextAction = now + Uniform(0.6, 1.2);
+        const Vec2 at = targets.camera ? targets.camera->PixelRect().Center() : Vec2{};
         co_await tap(at);
         continue;
       }

@@ -74,7 +74,11 @@ platform::Task HOGamePlayController::HintProcess(Serial serial) {
   HOGameHiddenItem* target = nullptr;
   if (!mTutorHintItemName.empty()) target = hogManager->FindItemContainName(mTutorHintItemName);
   if (!target) {
-    target = hogManager->FindRandomItem();
+    // While the first level's guide points at its item, a hint shows that item: the camera
+    // takes no gestures until it is found, so a hint elsewhere would leave the marker out of
+    // sight for good.
+    HOGameHiddenItem* tutorial = HOGameSceneManager::TutorialItem.Get();
+    target = tutorial && !tutorial->IsFounded ? tutorial : hogManager->FindRandomItem();
     if (target) {
       platform::Signal<> moved;
       const Vec3 pos = target->LocalPos();

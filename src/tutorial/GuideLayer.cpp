@@ -160,7 +160,9 @@ std::string Loca(const char* key) { return localization::LocalizationManager::Ge
 
 GuideUI* BuildGuideLayer(platform::World& w, const GuideLayerOptions& opt) {
   Builder b{w, opt};
-  platform::Canvas* canvas = platform::CreateCanvas(w, "GuideCanvas", opt.referenceResolution, 0.5f, opt.sortingInLevel);
+  // Sized by the window's height, as the game's screens are: the panels keep their place beside
+  // the start screen's button and the level's panels at every width.
+  platform::Canvas* canvas = platform::CreateCanvas(w, "GuideCanvas", opt.referenceResolution, 1.f, opt.sortingInLevel);
   GameObject* root = canvas->gameObject();
 
   // The mask first: everything after it draws above it.

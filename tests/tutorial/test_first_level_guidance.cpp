@@ -9,6 +9,7 @@
 
 #include "../app/MainSceneTestSupport.h"
 #include "platform/ui/GuideMask.h"
+#include "rules/HintMarker.h"
 #include "scene/ItemsContainer.h"
 #include "shop/NivraUIManager.h"
 
@@ -60,6 +61,13 @@ void TryEverything(GameRun& g, const char* panel) {
   EXPECT_FALSE(can->IsFounded) << panel << ": a tap reaches the scene";
   EXPECT_EQ(g.info.level->MissClickCnt(), 0) << panel;
   EXPECT_EQ(static_cast<float>(GlobalGameData::StarsScore()), stars) << panel;
+}
+
+// From launch to the get panel, as a player: Play, then a touch on the look panel.
+void ToGetPanel(GameRun& g) {
+  ASSERT_TRUE(g.Until([&] { return g.StartScreenLive(); }, 30 * 10));
+  g.TapButton(g.info.startPause->startContinueBtn.Get());
+  ASSERT_TRUE(g.PassFirstLevelLookPanel());
 }
 
 }  // namespace
@@ -158,4 +166,37 @@ TEST(FirstLevelGuidance, WithTheTutorialSwitchedOffTheFirstLevelIsPlainPlay) {
   ASSERT_NE(can, nullptr);
   // Taps reach the scene from the start (the can may lie outside a wide view: then any item).
   EXPECT_TRUE(g.WinLevel());
+}
+
+// While the guide points at the watering can the camera takes no gestures: a hint then shows
+// the can (never another item, which would take the view away from the marker for good), and
+// the pause screen covers the guide and hands it back.
+TEST(FirstLevelGuidance, HintAndPauseDuringTheGetPanelKeepTheCanWithinReach) {
+  {
+    const int w = 1280;
+    GameRun g;
+    ToGetPanel(g);
+    GuideUI* guide = g.info.guide;
+    auto* can = WateringCan(g);
+    ASSERT_NE(can, nullptr);
+    g.TapButton(g.info.rig.hintButton);
+    ASSERT_TRUE(g.Until([&] { return g.info.level->HintsShown() == 1; }, 60)) << w;
+    g.Frames(15);
+    auto* marker = g.info.rig.hintParticles->GetComponent<korvix::HintMarker>();
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->Target(), can) << w << ": the hint shows the can";
+    EXPECT_TRUE(g.info.camera->PixelRect().Contains(ScreenOf(g, can))) << w;
+
+    g.TapButton(g.info.pauseBtn);
+    ASSERT_TRUE(g.Until([&] { return g.StartScreenLive(); }, 60)) << w << ": the pause screen";
+    EXPECT_FALSE(g.info.shell->Get<Nivra::ExitPanel>()->IsShown());
+    // Back on the pause screen continues, the guide showing below it or not.
+    g.app->input().PushKey(platform::Key::Back);
+    ASSERT_TRUE(g.Until([&] { return g.info.level->State() == HOGamePlayController::LevelState::Playing; }, 90)) << w;
+    EXPECT_EQ(guide->Shown(), guide->getPanel.Get()) << w << ": the guide is still there";
+    g.Frames(10);
+    g.Tap(ScreenOf(g, can));
+    EXPECT_TRUE(can->IsFounded) << w;
+    EXPECT_FALSE(guide->AnyPanelShown()) << w;
+  }
 }

@@ -94,6 +94,8 @@ void MainSceneLinks::StartScreenShow(std::function<void()> onPlay) {
   panels(true, true);
   Handle<MainSceneLinks> self = MakeHandle(this);
   // A new player's first start screen points at its button.
+  mLevelGuideDone = false;
+  StopTask("levelGuide");
   if (GlobalGameData::Level() == 1 && GlobalGameData::TutorEnabled()) StartTask(showLevelGuideWhenUp(), "levelGuide");
   s->Show(
       StartPauseScreen::ScreenType::Start, nullptr,
@@ -128,23 +130,40 @@ void MainSceneLinks::FinishScreenShow(std::function<void(FinishBtnTypes)> onBtn)
 }
 
 platform::Task MainSceneLinks::showLevelGuideWhenUp() {
-  // Once the start screen is up and the splash has gone (the panel draws above the screens).
+  // The level panel draws above the screens: it shows while the start screen is up and
+  // nothing lies over it (the splash, the options or help screen, the refill screen), and
+  // goes for good with the press of the start button.
+  bool shown = false;
   while (true) {
     co_await platform::NextFrame();
+    if (mLevelGuideDone) break;
     StartPauseScreen* s = startPause.Get();
-    if (!s || !StartPauseScreen::IsShowing() || StartPauseScreen::CurrentType() != StartPauseScreen::ScreenType::Start)
-      co_return;
-    if (!ui::GamePrestartScreen::Instance() && s->ButtonsLive()) break;
+    tutorial::GuideUI* g = guide.Get();
+    if (!s || !g || !s->startContinueBtn || !StartPauseScreen::IsShowing() ||
+        StartPauseScreen::CurrentType() != StartPauseScreen::ScreenType::Start || GlobalGameData::Level() != 1)
+      break;
+    const bool covered = ui::GamePrestartScreen::Instance() || ui::BaseScreen::AnyActive() || !s->ButtonsLive();
+    if (!covered && !shown) {
+      // The splash fades for a moment after it has let go.
+      co_await platform::WaitRealtime(0.5);
+      if (mLevelGuideDone || !startPause || !guide || ui::BaseScreen::AnyActive() || !StartPauseScreen::IsShowing() ||
+          !startPause->ButtonsLive())
+        continue;
+      auto* area = startPause->startContinueBtn->gameObject()->GetComponent<platform::RectTransform>();
+      guide->SetMaskColor({0, 0, 0, 0.5f});
+      guide->ShowGuide(guide->levelPanel.Get(), false, area, nullptr);
+      shown = true;
+    } else if (covered && shown) {
+      if (g->Shown() == g->levelPanel.Get()) g->HideGuide();
+      shown = false;
+    }
   }
-  co_await platform::WaitRealtime(0.5);  // the splash's fade
-  StartPauseScreen* s = startPause.Get();
-  tutorial::GuideUI* g = guide.Get();
-  if (!s || !g || !s->startContinueBtn || !StartPauseScreen::IsShowing() || !s->ButtonsLive() ||
-      StartPauseScreen::CurrentType() != StartPauseScreen::ScreenType::Start || GlobalGameData::Level() != 1)
-    co_return;
-  auto* area = s->startContinueBtn->gameObject()->GetComponent<platform::RectTransform>();
-  g->SetMaskColor({0, 0, 0, 0.5f});
-  g->ShowGuide(g->levelPanel.Get(), false, area, nullptr);
+  if (auto* g = guide.Get(); g && shown && g->Shown() == g->levelPanel.Get()) g->HideGuide();
+}
+
+void MainSceneLinks::LevelGuidePressed() {
+  mLevelGuideDone = true;
+  if (auto* g = guide.Get(); g && g->Shown() && g->Shown() == g->levelPanel.Get()) g->HideGuide();
 }
 
 bool MainSceneLinks::GuideHoldsBackKey() const {
@@ -389,8 +408,8 @@ MainSceneInfo BuildMainScene(platform::App& app) {
   // nothing; the start screen's button hides the level panel.
   HOGameCam::IsGuideShowing = [] { return platform::GuideMask::IsShowing(); };
   Nivra::UIManager::Hooks.anyGuidePanelShown = [l = MakeHandle(links)] { return l && l->GuideHoldsBackKey(); };
-  StartPauseScreen::hideGuide = [] {
-    if (auto* g = tutorial::GuideUI::inst.Get(); g && g->Shown() && g->Shown() == g->levelPanel.Get()) g->HideGuide();
+  StartPauseScreen::hideGuide = [l = MakeHandle(links)] {
+    if (l) l->LevelGuidePressed();
   };
   frame.root->SetActive(true);
   // The splash goes to the very top of the screens layer.

@@ -68,6 +68,8 @@ class MainSceneLinks : public platform::ComponentT<MainSceneLinks>,
   // covers it: the back key then does nothing. The panels that let touches through (the start
   // screen's level panel, the marker's get panel) leave the key as it is.
   bool GuideHoldsBackKey() const;
+  // The start screen's button was pressed: its level panel goes for good.
+  void LevelGuidePressed();
 
   // IMainFlowScreens.
   void CurtainShowNow() override;
@@ -109,6 +111,7 @@ class MainSceneLinks : public platform::ComponentT<MainSceneLinks>,
  private:
   void panels(bool show, bool live);
   platform::Task showLevelGuideWhenUp();
+  bool mLevelGuideDone = false;
 };
 
 // Wires the scene's components to each other when it wakes (before any of them starts), and

@@ -126,8 +126,7 @@ struct Builder {
   GameObject* card(GameObject* content, Vec2 anchor, Vec2 pos, const std::string& line1, const std::string& line2) const {
     auto* c = node(content, "Card", anchor, {0.5f, 0.5f}, pos, {700, 200});
     plate(c);
-    auto* pic = node(c, "Gesture", {0, 0.5f}, {0, 0.5f}, {18, 0}, {180, 170});
-    (void)pic;
+    node(c, "Gesture", {0, 0.5f}, {0, 0.5f}, {18, 0}, {180, 170});  // the panel's picture goes here
     auto* words = node(c, "Words", {0, 0}, {0, 0}, {0, 0}, {0, 0});
     auto* rt = words->GetComponent<RectTransform>();
     rt->SetAnchors({0, 0}, {1, 1});

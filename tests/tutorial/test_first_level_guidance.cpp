@@ -11,6 +11,8 @@
 #include "platform/ui/GuideMask.h"
 #include "rules/HintMarker.h"
 #include "scene/ItemsContainer.h"
+#include "screens/HelpScreen.h"
+#include "screens/UIManager.h"
 #include "shop/NivraUIManager.h"
 
 using korvix::GlobalGameData;
@@ -199,4 +201,28 @@ TEST(FirstLevelGuidance, HintAndPauseDuringTheGetPanelKeepTheCanWithinReach) {
     EXPECT_TRUE(can->IsFounded) << w;
     EXPECT_FALSE(guide->AnyPanelShown()) << w;
   }
+}
+
+// The level panel draws above the screens: a screen opened over the start screen (help) puts
+// it away until it closes, and the start button takes it away for good.
+TEST(FirstLevelGuidance, TheLevelPanelGivesWayToAScreenOverTheStartScreen) {
+  GameRun g;
+  GuideUI* guide = g.info.guide;
+  ASSERT_TRUE(g.Until([&] { return g.StartScreenLive() && guide->Shown(); }, 30 * 10));
+  platform::Button* help = g.info.startPause->helpBtn.Get();
+  ASSERT_TRUE(help && help->gameObject()->ActiveInHierarchy());
+  g.TapButton(help);
+  ASSERT_TRUE(g.Until([] { return korvix::ui::BaseScreen::AnyActive(); }, 60)) << "the help screen";
+  g.Frames(2);
+  EXPECT_FALSE(guide->AnyPanelShown()) << "no level panel over the help screen";
+  auto* screen = dynamic_cast<korvix::ui::HelpScreen*>(korvix::ui::UIManager::GetHelpScreen());
+  ASSERT_TRUE(screen && screen->okBtn);
+  ASSERT_TRUE(g.Until([&] { return screen->okBtn->IsInteractable(); }, 60));
+  g.TapButton(screen->okBtn.Get());
+  ASSERT_TRUE(g.Until([] { return !korvix::ui::BaseScreen::AnyActive(); }, 90)) << "the help screen closes";
+  EXPECT_TRUE(g.Until([&] { return guide->Shown() == guide->levelPanel.Get(); }, 60)) << "the level panel is back";
+  g.TapButton(g.info.startPause->startContinueBtn.Get());
+  EXPECT_FALSE(guide->AnyPanelShown());
+  g.Frames(30);
+  EXPECT_NE(guide->Shown(), guide->levelPanel.Get()) << "it does not come back once pressed";
 }

@@ -294,6 +294,8 @@ TEST(OptionsScreen, OpensFromThePauseScreenToo) {
   r.TapButton(r.info.startPause->startContinueBtn.Get());
   ASSERT_TRUE(r.Until([&] { return r.info.level->State() == korvix::HOGamePlayController::LevelState::Playing; }));
   r.Frames(10);
+  // The first level's guide holds the touches until its look panel is closed.
+  ASSERT_TRUE(r.PassFirstLevelLookPanel());
   r.TapButton(r.info.pauseBtn);
   ASSERT_TRUE(r.Until([&] { return r.StartScreenLive(); }));
   const int timer = GlobalGameData::Timer();

@@ -257,29 +257,33 @@ GuideUI* BuildGuideLayer(platform::World& w, const GuideLayerOptions& opt) {
   }
   // Get and level: a hand at the lower right of what is uncovered points at it, with a word
   // above it.
-  auto pointer = [&b](GuidePanel* p, const std::string& words, Vec2 bubbleSize) {
+  // The level panel's hand points at the start button from its right end (the options and help
+  // buttons lie below it); the get panel's from the lower right of the item.
+  auto pointer = [&b](GuidePanel* p, const std::string& words, Vec2 bubbleSize, bool fromTheSide) {
     GameObject* content = p->guide.Get();
     GameObject* bubble = b.node(content, "Bubble", {0.5f, 1}, {0.5f, 0}, {0, 14}, bubbleSize);
     p->bubble = platform::MakeHandle(Rt(bubble));
     b.plate(bubble);
     b.text(bubble, "Text", words, 28, kCream, {0.04f, 0.08f}, {0.96f, 0.92f});
-    GameObject* hand = b.hand(content, "Hand", {0.78f, 0.22f}, {0, 0}, 100, false, 0);
+    const Vec2 anchor = fromTheSide ? Vec2{1, 0.5f} : Vec2{0.78f, 0.22f};
+    const Vec2 away = fromTheSide ? Vec2{22, 0} : Vec2{18, -18}, at = fromTheSide ? Vec2{2, 0} : Vec2{0, 0};
+    GameObject* hand = b.hand(content, "Hand", anchor, at, fromTheSide ? 84.f : 100.f, false, fromTheSide ? 90.f : 0.f);
     platform::Handle<GameObject> h = platform::MakeHandle(hand);
-    p->animation = [h](platform::TweenManager& tw) {
+    p->animation = [h, away, at](platform::TweenManager& tw) {
       std::vector<platform::Tween> anims;
-      if (h) anims.push_back(Swing(tw, h.Get(), {18, -18}, {0, 0}, 0.45f));
+      if (h) anims.push_back(Swing(tw, h.Get(), away, at, 0.45f));
       return anims;
     };
   };
   {
     GuidePanel* p = b.panel(root, "getPanel", GuidePanel::Kind::Get);
     p->tutorHand = platform::MakeHandle(marker);
-    pointer(p, Loca("key_guide_get"), {330, 64});
+    pointer(p, Loca("key_guide_get"), {330, 64}, false);
     ui->getPanel = platform::MakeHandle(p);
   }
   {
     GuidePanel* p = b.panel(root, "levelPanel", GuidePanel::Kind::Level);
-    pointer(p, Loca("key_guide_level"), {400, 64});
+    pointer(p, Loca("key_guide_level"), {400, 50}, true);
     ui->levelPanel = platform::MakeHandle(p);
   }
   mask->Hide();

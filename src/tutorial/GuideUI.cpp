@@ -157,7 +157,7 @@ void GuidePanel::placeBubble() {
   auto* content = guide ? guide->GetComponent<platform::RectTransform>() : nullptr;
   platform::Canvas* canvas = b ? b->RootCanvas() : nullptr;
   if (!b || !content || !canvas) return;
-  constexpr float kGap = 14, kEdge = 8;
+  constexpr float kGap = 8, kEdge = 8;
   const Vec2 view = canvas->Size();
   const Vec2 at = content->anchoredPosition(), half = content->sizeDelta() * 0.5f, size = b->sizeDelta();
   float x = 0;

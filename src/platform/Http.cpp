@@ -312,8 +312,10 @@ void RunTransfer(std::shared_ptr<WebRequest::Shared> sh, std::string url, WebOpt
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(opt.connectTimeoutSeconds * 1000));
   curl_easy_setopt(curl, CURLOPT_USERAGENT, "Seekwell/1");
   curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-  // An announced length above the cap fails before the body is read.
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(opt.maxBodyBytes));
+  // An announced length above the cap fails before the body is read (a HEAD request reads no
+  // body: the length it is told is no reason to fail).
+  if (opt.method != WebMethod::Head)
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(opt.maxBodyBytes));
   // This machine is reached directly, never through a proxy from the environment.
   if (loopback) curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
   if (opt.method == WebMethod::Head) curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);

@@ -323,6 +323,13 @@ TEST(Http, BodyCapHoldsForAnnouncedAndInflatedLengths) {
   auto packedReq = WebRequest::Fetch(server.Origin() + "/packed", opt);
   ASSERT_TRUE(WaitDone(*packedReq));
   EXPECT_EQ(packedReq->Result().body.size(), zeros.size());
+  // A HEAD request holds no body: a large announced length is no failure.
+  WebOptions head;
+  head.method = WebMethod::Head;
+  head.maxBodyBytes = 1 << 20;
+  auto probe = WebRequest::Fetch(server.Origin() + "/announced", head);
+  ASSERT_TRUE(WaitDone(*probe));
+  EXPECT_TRUE(probe->Result().Ok()) << probe->Result().error;
   // The facility's own default stays far below what a stray answer could make it hold.
   EXPECT_LE(WebOptions{}.maxBodyBytes, size_t{64} << 20);
 }

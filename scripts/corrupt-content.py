@@ -31,8 +31,6 @@ DAMAGES = ("truncated", "emptied", "bit-flipped", "junk")
 
 # Files these two runs never read, and why: for them only "no crash, no hang" is checked.
 def not_read(rel: str) -> str:
-    if rel == "pushNotifiesSets.json":
-        return "local notifications are inert on the desktop"
     if rel.startswith("pages/"):
         return "the options screen's pages open in the player's browser, never in the game"
     if rel in ("ui/button_purple.png", "ui/button_red.png"):

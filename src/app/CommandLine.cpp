@@ -53,6 +53,8 @@ std::string CommandLineUsage() {
          "  --fullscreen        full-screen window\n"
          "  --screenshot FILE   save the last frame as a PNG file\n"
          "  --level N           start at level N\n"
+         "  --load-threads N    threads decoding a level's pictures, 0 to 16 (default: one fewer than\n"
+         "                      the cores, at most 4; 0 = none, the main thread decodes a few a frame)\n"
          "  --content-server URL  origin of the content server, e.g. https://cdn.example.com\n"
          "                      (default: $SEEKWELL_CONTENT_SERVER; none: web content is off)\n"
          "  --probe-url URL     address the network check asks every 5 s, e.g. https://www.example.com/\n"
@@ -189,6 +191,11 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const s
       auto n = v ? ParseNumber<int>(*v, 1, std::numeric_limits<int>::max()) : std::nullopt;
       if (!n) return fail(fmt::format("option --frames needs a whole number of 1 or more, got '{}'", v.value_or("")));
       o.frames = *n;
+    } else if (name == "--load-threads") {
+      auto v = value();
+      auto n = v ? ParseNumber<int>(*v, 0, 16) : std::nullopt;
+      if (!n) return fail(fmt::format("option --load-threads needs a whole number from 0 to 16, got '{}'", v.value_or("")));
+      o.loadThreads = *n;
     } else if (name == "--level") {
       auto v = value();
       auto n = v ? ParseNumber<int>(*v, 1, 1'000'000) : std::nullopt;

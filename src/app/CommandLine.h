@@ -17,6 +17,7 @@ struct CommandLineOptions {
   std::optional<uint64_t> seed;         // default: from the clock
   bool headless = false;
   std::optional<int> frames;            // stop after this many frames (>= 1)
+  int loadThreads = -1;                 // threads decoding a level's pictures (-1 = by cores)
   std::optional<platform::Ticks> now;   // start the UTC clock at this moment
   std::optional<std::string> screenshot;
   int windowWidth = 0, windowHeight = 0;  // 0 = the window's default size

@@ -143,7 +143,7 @@ int RunGame(int argc, char** argv, const DemoBuilders& demos) {
   // The UI demo and the bot play with the store on preferences held in memory: they never touch
   // the player's save (unless --bot-save asks the bot to play on it, for kill trials and soaks).
   platform::ServicesConfig cfg{opt.dataDir, usesSave ? saveDir : std::string(), opt.seed.value_or(0),
-                               opt.seed.has_value()};
+                               opt.seed.has_value(), opt.loadThreads};
   platform::Services services(std::move(cfg), std::move(clock));
   // Adverts on the desktop are our own card; --ads makes them never ready or always fail.
   korvix::PurchaseItemsConfig::RegisterLoader();  // the store loads the shop's catalogue

@@ -237,6 +237,9 @@ platform::Task MainController::mainLoop() {
       co_await w;
     }
     if (!wired()) co_return;
+    // What the last level left is gone and the level to play is known (the start screen shows
+    // it): its scene loads while the menu is up, not after Play and the menu's fade.
+    gamePlayController->Preload();
 
     mState = FlowState::HidingSplash;
     {

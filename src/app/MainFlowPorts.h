@@ -31,6 +31,8 @@ class IMainFlowLevel {
  public:
   virtual ~IMainFlowLevel() = default;
   virtual void UnloadUnUsed(std::function<void()> complete) = 0;
+  // The level to be played is known (the start screen shows it): its scene may start loading.
+  virtual void Preload() {}
   virtual void Init(bool needRestore, std::function<void()> complete) = 0;
   virtual void StartGame(std::function<void(MainFlowResults)> finish) = 0;
 };

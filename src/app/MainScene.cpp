@@ -185,6 +185,10 @@ void MainSceneLinks::UnloadUnUsed(std::function<void()> complete) {
   else if (complete) complete();
 }
 
+void MainSceneLinks::Preload() {
+  if (auto* l = level.Get()) l->Preload();
+}
+
 void MainSceneLinks::Init(bool needRestore, std::function<void()> complete) {
   if (auto* l = level.Get()) l->Init(needRestore, std::move(complete));
   else if (complete) complete();

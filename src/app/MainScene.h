@@ -86,6 +86,7 @@ class MainSceneLinks : public platform::ComponentT<MainSceneLinks>,
 
   // IMainFlowLevel.
   void UnloadUnUsed(std::function<void()> complete) override;
+  void Preload() override;
   void Init(bool needRestore, std::function<void()> complete) override;
   void StartGame(std::function<void(MainFlowResults)> finish) override;
 

@@ -90,9 +90,17 @@ std::shared_ptr<SceneTemplate> BuildSceneTemplate(std::shared_ptr<const SceneBun
 
   // Pictures first, so that a picture that does not decode rejects the bundle before any
   // object exists.
-  for (const auto& s : bundle.sprites) {
+  if (options.textures && options.textures->size() != bundle.sprites.size()) {
+    error = "textures given for " + std::to_string(options.textures->size()) + " of " +
+            std::to_string(bundle.sprites.size()) + " sprites";
+    return nullptr;
+  }
+  for (size_t si = 0; si < bundle.sprites.size(); ++si) {
+    const BundleSprite& s = bundle.sprites[si];
     platform::TextureId id = 0;
-    if (options.renderer) {
+    if (options.textures) {
+      id = (*options.textures)[si];
+    } else if (options.renderer) {
       id = options.renderer->LoadTextureFromMemory(name + "#" + s.name, bundle.Blob(s.blob));
       if (!id) {
         error = "sprite \"" + s.name + "\": picture does not decode";

@@ -12,6 +12,7 @@
 #include "content/SceneBundle.h"
 #include "platform/Object.h"
 #include "platform/Renderer.h"
+#include "platform/WorkerPool.h"
 #include "platform/scene2d/Sprite.h"
 
 namespace korvix {
@@ -82,6 +83,14 @@ struct SceneTemplateOptions {
   const SceneComponentRegistry* registry = nullptr;  // null: the default registry
   // Fill colour of nodes drawn with the "silhouette" material.
   platform::Color silhouetteColor{0.12f, 0.12f, 0.16f, 1};
+  // How a loader (SourceLoader) makes the pictures, frame by frame: decoded on `pool`'s
+  // threads (null: on the main thread), at most `frameBudgetSeconds` of main-thread work per
+  // frame; `silhouetteLevel` keeps every picture's alpha plane (the panel shows outlines).
+  platform::WorkerPool* pool = nullptr;
+  double frameBudgetSeconds = 0.008;
+  bool silhouetteLevel = false;
+  // Textures already made for the bundle's sprites, in sprite order: nothing is decoded then.
+  const std::vector<platform::TextureId>* textures = nullptr;
 };
 
 // Builds the template named `name` (texture keys are name + "#" + sprite name). Returns null

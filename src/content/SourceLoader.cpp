@@ -5,6 +5,7 @@
 
 #include "content/DownloadCheck.h"
 #include "content/FileUtils.h"
+#include "content/ScenePictures.h"
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "platform/WebStorage.h"
@@ -178,9 +179,31 @@ Task BundleLoad(std::string url, std::string assetName, int attempts, SourceLoad
   }
   if (!tplOptions.renderer)
     if (auto* app = platform::App::Get()) tplOptions.renderer = &app->renderer();
+  std::vector<platform::TextureId> textures;
+  platform::Renderer* renderer = tplOptions.renderer;
+  if (renderer) {
+    // The pictures, over as many frames as their decoding and uploading take.
+    ScenePicturesOptions po;
+    po.pool = tplOptions.pool;
+    po.frameBudgetSeconds = tplOptions.frameBudgetSeconds;
+    auto pictures = std::make_unique<ScenePictures>(*bundle, url + "#", *renderer,
+                                                    ScenePictures::AlphaNeeds(**bundle, tplOptions.silhouetteLevel), po);
+    while (!pictures->Step()) co_await platform::NextFrame();
+    if (pictures->Failed()) {
+      Log::Warn("Error loading asset bundle: " + url + "; " + pictures->Error());
+      if (cb) cb(nullptr);
+      co_return;
+    }
+    textures = pictures->TakeTextures();
+    tplOptions.textures = &textures;
+  }
   std::string why;
   auto tpl = BuildSceneTemplate(*bundle, url, tplOptions, why);
-  if (!tpl) Log::Warn("Error loading asset bundle: " + url + "; " + why);
+  if (!tpl) {
+    Log::Warn("Error loading asset bundle: " + url + "; " + why);
+    for (auto id : textures)
+      if (id) renderer->ReleaseTexture(id);
+  }
   if (cb) cb(std::move(tpl));
 }
 

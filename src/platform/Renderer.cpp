@@ -14,6 +14,11 @@ void Renderer::DrawQuad(TextureId tex, const Vec2 corners[4], Color c, Vec2 uv0,
   DrawGeometry(tex, v, idx, mat);
 }
 
+TextureId Renderer::CreateTextureFromImage(const std::string& key, DecodedImage& img) {
+  if (img.layout == PixelLayout::BGRA) SwapRedBlue(img);
+  return CreateTexture(key, img.width, img.height, img.pixels);
+}
+
 void Renderer::FillRect(Rect r, Color c) {
   Vec2 corners[4] = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
   DrawQuad(0, corners, c);

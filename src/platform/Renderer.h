@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/PngDecode.h"
 
 namespace platform {
 
@@ -69,6 +70,15 @@ class Renderer {
   virtual TextureId LoadTextureFromMemory(const std::string& key, std::span<const uint8_t> png) = 0;
   // From raw RGBA8 pixels (generated pictures).
   virtual TextureId CreateTexture(const std::string& key, int w, int h, std::span<const uint8_t> rgba) = 0;
+  // Pictures decoded elsewhere (a loader's worker threads). TextureLayout() is the byte order
+  // this renderer's textures take (an image in it uploads with one copy); NeedsPixels() false
+  // means sizes are enough (the headless renderer draws nothing).
+  virtual PixelLayout TextureLayout() const { return PixelLayout::RGBA; }
+  virtual bool NeedsPixels() const { return true; }
+  // A texture from a decoded picture, in either layout (the default swaps a BGRA one in place).
+  // The texture keeps `img.alpha` (taken) for a silhouette made later; a picture that is not
+  // opaque and comes without it cannot be drawn as a silhouette. 0 on failure (logged).
+  virtual TextureId CreateTextureFromImage(const std::string& key, DecodedImage& img);
   virtual bool TextureSize(TextureId id, int& w, int& h) const = 0;
   virtual void ReleaseTexture(TextureId id) = 0;
 

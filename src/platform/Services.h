@@ -19,6 +19,7 @@ struct ServicesConfig {
   std::string saveDir;      // persistent data folder ("" = memory only)
   uint64_t seed = 0;        // 0 = from the clock, unless fixedSeed
   bool fixedSeed = false;   // use `seed` even when it is 0 (--seed 0)
+  int loadThreads = -1;     // threads decoding a level's pictures: -1 = a few (by cores), 0 = none
 };
 
 class Services {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "content/ScenePreloader.h"
 #include "content/SceneTemplate.h"
 #include "content/SourceLoader.h"
 #include "content/TJ.h"
@@ -159,6 +160,33 @@ void HOGamePlayController::Init(bool needRestore, std::function<void()> complete
   }
 }
 
+namespace {
+// "crimescenes/<scene>", lower-cased.
+std::string BundlePath(const std::string& sceneName) {
+  std::string path = GGD::SCENEPATH_NAME_FORMAT;
+  path.replace(path.find("{0}"), 3, sceneName);
+  return Lower(path);
+}
+}  // namespace
+
+ScenePreloader* HOGamePlayController::Preloader() {
+  if (!mPreloader && gameObject()) {
+    auto* p = gameObject()->GetComponent<ScenePreloader>();
+    if (!p) p = gameObject()->AddComponent<ScenePreloader>();
+    mPreloader = platform::MakeHandle(p);
+  }
+  return mPreloader.Get();
+}
+
+void HOGamePlayController::Preload() {
+  if (mSceneSource) return;
+  auto levelDiff = GGD::LevelDifficulty();
+  if (!levelDiff) return;  // Init reports it
+  const std::string sceneName = levelDiff->GetSceneName();
+  if (ScenePreloader* pre = Preloader())
+    pre->Preload(BundlePath(sceneName), sceneName, levelDiff->GetMode() == ModeTypes::silhouette);
+}
+
 platform::Task HOGamePlayController::initTask(bool needRestore, std::function<void()> completeCallback, Serial serial) {
   // A fresh level: nothing held, nothing counted.
   mLastItemFound = false;
@@ -190,15 +218,15 @@ platform::Task HOGamePlayController::initTask(bool needRestore, std::function<vo
   const std::string sceneName = levelDiff->GetSceneName();
   Log::Info("bundleName:" + sceneName);
   const int32_t bombIndx = levelDiff->bombindx;
-  std::string path = GGD::SCENEPATH_NAME_FORMAT;
-  path.replace(path.find("{0}"), 3, sceneName);
-  path = Lower(path);
+  const std::string path = BundlePath(sceneName);
   Log::Info("[TRYING LOADING CRIMESCENE]" + path);
 
-  // Load it.
+  // Load it (or take what was preloaded for it).
   platform::Signal<std::shared_ptr<SceneTemplate>> loaded;
   if (mSceneSource) {
     mSceneSource(path, sceneName, loaded.Callback());
+  } else if (ScenePreloader* pre = Preloader()) {
+    pre->Load(path, sceneName, levelDiff->GetMode() == ModeTypes::silhouette, loaded.Callback());
   } else {
     SourceLoader loader(this);
     loader.LoadAssetBundle(path, sceneName, true, loaded.Callback());

@@ -48,6 +48,7 @@ class SceneShifter;
 class ComboScoreManager;
 class BoosterHintBtn;
 struct SceneTemplate;
+class ScenePreloader;
 namespace ui {
 class ItemsContainer;
 class MissIconsPool;
@@ -113,6 +114,12 @@ class HOGamePlayController : public platform::ComponentT<HOGamePlayController>, 
 
   // --- The level ---
   void Init(bool needRestore, std::function<void()> completeCallback);
+  // Starts loading the current level's scene ahead of Init (the start screen shows the level):
+  // its pictures decode while the menu is up, and Init takes the result. Does nothing with a
+  // scene source of the tests' own.
+  void Preload();
+  // The loader of the level's scenes (made on first use, beside this controller).
+  ScenePreloader* Preloader();
   void StartGame(std::function<void(FinishResults)> finishCallback);
   void UnloadUnUsed(std::function<void()> completeCallback);
   void TutorialSetTutorHintItemName(const std::string& itemname) override { mTutorHintItemName = itemname; }
@@ -230,6 +237,7 @@ class HOGamePlayController : public platform::ComponentT<HOGamePlayController>, 
   ILevelAds* mAds = nullptr;
   platform::Handle<IFirstLevelGuide> mGuide;
   SceneSource mSceneSource;
+  platform::Handle<ScenePreloader> mPreloader;
   bool mFocusHooked = false;
 };
 

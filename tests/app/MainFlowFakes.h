@@ -31,10 +31,12 @@ class FakeLevel : public IMainFlowLevel, public platform::Lifetime {
     j.Add("unload");
     complete();
   }
+  void Preload() override { ++preloads; }
   void Init(bool, std::function<void()> complete) override {
     j.Add("init");
     complete();
   }
+  int preloads = 0;
   void StartGame(std::function<void(MainFlowResults)> finish) override {
     j.Add("start");
     mFinish = std::move(finish);

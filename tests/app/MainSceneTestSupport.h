@@ -60,14 +60,16 @@ struct GameRun {
   korvix::MainSceneInfo info;
 
   // saveDir "" keeps the preferences in memory; width > 0 opens an offscreen window.
-  // dataDir "" is the shipped data.
-  explicit GameRun(const std::string& saveDir = "", int width = 0, int height = 0, const std::string& dataDir = "") {
+  // dataDir "" is the shipped data. loadThreads: threads decoding the level's pictures.
+  explicit GameRun(const std::string& saveDir = "", int width = 0, int height = 0, const std::string& dataDir = "",
+                   int loadThreads = -1) {
     ResetGame();
     platform::ServicesConfig cfg;
     cfg.dataDir = dataDir.empty() ? std::string(SEEKWELL_DATA_DIR) : dataDir;
     cfg.saveDir = saveDir;
     cfg.seed = 7;
     cfg.fixedSeed = true;
+    cfg.loadThreads = loadThreads;
     services = std::make_unique<platform::Services>(cfg, std::make_unique<platform::ManualClock>(kNow));
     if (width > 0) {
       platform::sdl::SdlBackendOptions o = testing_support::OffscreenWindowOptions(width, height, 1.0 / 30.0);

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "MainSceneTestSupport.h"
@@ -176,4 +179,43 @@ TEST(LevelNotLoaded, ThePlayerIsToldAndStaysOnTheLevel) {
   EXPECT_EQ(GlobalGameData::Level(), level);
   EXPECT_EQ(g.info.controller->PassCount(), passes) << "nothing moves on without the player";
   EXPECT_TRUE(g.StartScreenLive());
+}
+
+// Bundles whose first picture is scrambled, in a real (offscreen) window that decodes every
+// picture: on the loading threads and without them, the level is reported as not loaded, the
+// player stays on the start screen, and nothing crashes.
+TEST(LevelNotLoaded, ACorruptPictureIsReportedNotCrashedOn) {
+  testing_support::TempDir data;
+  namespace fs = std::filesystem;
+  const fs::path root{data.path()};
+  // Copies, not links: the data folder refuses links that lead out of it.
+  for (const auto& e : fs::directory_iterator(SEEKWELL_DATA_DIR))
+    if (e.path().filename() != "bundles" && e.path().filename() != "fonts")
+      fs::copy(e.path(), root / e.path().filename(), fs::copy_options::recursive);
+  fs::create_directories(root / "bundles" / "crimescenes");
+  for (const auto& e : fs::directory_iterator(fs::path(SEEKWELL_DATA_DIR) / "bundles" / "crimescenes")) {
+    std::ifstream in(e.path(), std::ios::binary);
+    std::vector<char> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // Blob table after the 20-byte head: offset and length of blob 0 (little-endian u64s).
+    ASSERT_GT(b.size(), 36u);
+    uint64_t off = 0, len = 0;
+    std::memcpy(&off, &b[20], 8);
+    std::memcpy(&len, &b[28], 8);
+    ASSERT_LE(off + len, b.size());
+    for (uint64_t i = off + 40; i < off + len - 16; ++i) b[i] = static_cast<char>(b[i] ^ 0x3c);
+    std::ofstream out(root / "bundles" / "crimescenes" / e.path().filename(), std::ios::binary);
+    out.write(b.data(), static_cast<std::streamsize>(b.size()));
+  }
+  for (int threads : {0, 2}) {
+    SCOPED_TRACE(threads);
+    platform::Log::StartCapture();
+    GameRun g("", 640, 360, data.path(), threads);
+    ASSERT_TRUE(g.Until([&] { return g.StartScreenLive(); }));
+    g.TapButton(g.info.startPause->startContinueBtn.Get());
+    ASSERT_TRUE(g.Until([&] { return g.info.controller->LastResult() == korvix::MainFlowResults::NotLoaded; }, 600));
+    EXPECT_TRUE(platform::Log::CapturedContains("[bundle loaded] crimescenes/"));
+    EXPECT_TRUE(platform::Log::CapturedContains("picture does not decode"));
+    platform::Log::StopCapture();
+    ASSERT_TRUE(g.Until([&] { return g.StartScreenLive(); }, 600)) << "back on the start screen";
+  }
 }

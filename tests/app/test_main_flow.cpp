@@ -164,6 +164,21 @@ TEST(MainFlow, BackToStartScreenPreparesTheSameLevelAfterPlay) {
   EXPECT_EQ(GlobalGameData::Level(), level);
 }
 
+// The level's scene is asked for as soon as the start screen shows the level (after the last
+// level was unloaded), not after Play: once a pass, the restart pass without a menu included.
+TEST(MainFlow, EachPassAsksForTheLevelsSceneBeforePlay) {
+  Game g;
+  ASSERT_TRUE(g.RunTo(FlowState::WaitingForPlay));
+  EXPECT_EQ(g.level.preloads, 1);
+  EXPECT_EQ(g.level.j.Count("init"), 0);
+  g.screens.PressPlay();
+  ASSERT_TRUE(g.RunTo(FlowState::Playing));
+  EXPECT_EQ(g.level.preloads, 1);
+  g.lifeLose.answer = korvix::LifeLoseResultTypes::RestartLevel;
+  g.EndAndSettle(MainFlowResults::RestartByPause);
+  EXPECT_EQ(g.level.preloads, 2);
+}
+
 TEST(MainFlow, WinStoresTheNextLevelWithItsCoinsBeforeTheFinishScreen) {
   Game g;
   g.ToPlaying();

@@ -7,20 +7,6 @@
 namespace platform {
 namespace {
 
-// Reads width and height from a PNG's IHDR chunk; false when the bytes are not a PNG.
-bool PngSize(std::span<const uint8_t> b, int& w, int& h) {
-  static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (b.size() < 24) return false;
-  for (int i = 0; i < 8; ++i)
-    if (b[static_cast<size_t>(i)] != sig[i]) return false;
-  auto be32 = [&](size_t o) { return (uint32_t(b[o]) << 24) | (uint32_t(b[o + 1]) << 16) | (uint32_t(b[o + 2]) << 8) | b[o + 3]; };
-  uint32_t W = be32(16), H = be32(20);
-  if (W == 0 || H == 0 || W > 65535 || H > 65535) return false;
-  w = static_cast<int>(W);
-  h = static_cast<int>(H);
-  return true;
-}
-
 // Counts code points of UTF-8 text; CJK glyphs are full width, others about half.
 float TextWidthEm(const std::string& s) {
   float em = 0;
@@ -60,6 +46,12 @@ TextureId HeadlessRenderer::LoadTextureFromMemory(const std::string& key, std::s
   int w = 0, h = 0;
   if (!PngSize(png, w, h)) return 0;
   return Add(key, w, h);
+}
+
+TextureId HeadlessRenderer::CreateTextureFromImage(const std::string& key, DecodedImage& img) {
+  if (auto it = mByKey.find(key); it != mByKey.end()) return it->second;
+  if (img.width <= 0 || img.height <= 0) return 0;
+  return Add(key, img.width, img.height);
 }
 
 TextureId HeadlessRenderer::CreateTexture(const std::string& key, int w, int h, std::span<const uint8_t> rgba) {

@@ -21,6 +21,8 @@ class HeadlessRenderer : public Renderer {
   TextureId LoadTexture(const std::string& path) override;
   TextureId LoadTextureFromMemory(const std::string& key, std::span<const uint8_t> png) override;
   TextureId CreateTexture(const std::string& key, int w, int h, std::span<const uint8_t> rgba) override;
+  bool NeedsPixels() const override { return false; }
+  TextureId CreateTextureFromImage(const std::string& key, DecodedImage& img) override;
   bool TextureSize(TextureId id, int& w, int& h) const override;
   void ReleaseTexture(TextureId id) override;
   void BeginFrame(Color) override { mStats = {}; }

@@ -41,6 +41,8 @@ class SdlRenderer : public Renderer {
   TextureId LoadTexture(const std::string& path) override;
   TextureId LoadTextureFromMemory(const std::string& key, std::span<const uint8_t> png) override;
   TextureId CreateTexture(const std::string& key, int w, int h, std::span<const uint8_t> rgba) override;
+  PixelLayout TextureLayout() const override;
+  TextureId CreateTextureFromImage(const std::string& key, DecodedImage& img) override;
   bool TextureSize(TextureId id, int& w, int& h) const override;
   void ReleaseTexture(TextureId id) override;
 
@@ -105,6 +107,7 @@ class SdlRenderer : public Renderer {
     std::string key;             // cache key; empty for rendered text
     std::vector<uint8_t> alpha;  // kept until the silhouette is made (empty when opaque)
     bool opaque = false;
+    bool noAlphaPlane = false;   // made from a decoded picture whose alpha plane was not kept
   };
   struct TextEntry {
     std::string key;
@@ -119,6 +122,7 @@ class SdlRenderer : public Renderer {
   // Makes a texture from RGBA8 rows (`pitch` bytes apart). 0 on failure (logged).
   TextureId AddTexture(const std::string& key, int w, int h, const uint8_t* rgba, int pitch);
   TextureId AddSurface(const std::string& key, SDL_Surface* any);
+  TextureId Register(const std::string& key, Tex t);
   SDL_Texture* MakeTexture(SDL_Surface* rgba);
   SDL_Texture* Silhouette(Tex& t);
   SDL_Texture* SpotTexture(float innerFraction);
@@ -141,6 +145,7 @@ class SdlRenderer : public Renderer {
   std::unordered_map<std::string, TextureId> mByKey;
   std::set<std::string> mFailed;  // keys that did not load (reported once)
   std::set<TextureId> mWarnedIds;
+  std::set<std::string> mWarnedKeys;  // pictures drawn as a silhouette without an alpha plane
   TextureId mNext = 1;
   DrawStats mStats;
   uint64_t mFrame = 0;

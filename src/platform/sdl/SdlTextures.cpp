@@ -97,11 +97,62 @@ TextureId SdlRenderer::AddSurface(const std::string& key, SDL_Surface* src) {
     t.alpha.shrink_to_fit();
   }
   t.opaque = opaque;
+  return Register(key, std::move(t));
+}
+
+TextureId SdlRenderer::Register(const std::string& key, Tex t) {
   TextureId id = mNext++;
   mTextures.emplace(id, std::move(t));
   if (!key.empty()) mByKey[key] = id;
   mFailed.erase(key);
   return id;
+}
+
+PixelLayout SdlRenderer::TextureLayout() const {
+  // In memory, SDL's packed ARGB8888 is B, G, R, A on a little-endian machine.
+  return mFormat == SDL_PIXELFORMAT_BGRA32 ? PixelLayout::BGRA : PixelLayout::RGBA;
+}
+
+TextureId SdlRenderer::CreateTextureFromImage(const std::string& key, DecodedImage& img) {
+  if (TextureId id = Cached(key)) return id;
+  const int w = img.width, h = img.height;
+  if (w <= 0 || h <= 0 || img.pixels.size() < static_cast<size_t>(w) * static_cast<size_t>(h) * 4)
+    return Failed(key, "empty picture");
+  const uint32_t exact = img.layout == PixelLayout::BGRA ? SDL_PIXELFORMAT_BGRA32 : SDL_PIXELFORMAT_RGBA32;
+  if (exact != mFormat) {
+    // A renderer whose textures take another order: one conversion through a surface.
+    if (img.layout == PixelLayout::BGRA) SwapRedBlue(img);
+    TextureId id = AddTexture(key, w, h, img.pixels.data(), w * 4);
+    if (auto it = mTextures.find(id); it != mTextures.end() && img.alpha.empty()) {
+      it->second.alpha.clear();
+      it->second.alpha.shrink_to_fit();
+      it->second.noAlphaPlane = !it->second.opaque;
+    }
+    return id;
+  }
+  if ((mMaxTexW > 0 && w > mMaxTexW) || (mMaxTexH > 0 && h > mMaxTexH))
+    return Failed(key, "picture of " + std::to_string(w) + "x" + std::to_string(h) + " exceeds the renderer's " +
+                           std::to_string(mMaxTexW) + "x" + std::to_string(mMaxTexH));
+  // The pixels are already in the texture's order: one upload, no surface, no conversion.
+  SDL_Texture* tex = SDL_CreateTexture(mR, mFormat, SDL_TEXTUREACCESS_STATIC, w, h);
+  if (!tex) return Failed(key, SDL_GetError());
+  if (SDL_UpdateTexture(tex, nullptr, img.pixels.data(), w * 4) != 0) {
+    std::string why = SDL_GetError();
+    SDL_DestroyTexture(tex);
+    return Failed(key, why);
+  }
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+  Tex t;
+  t.tex = tex;
+  t.w = w;
+  t.h = h;
+  t.key = key;
+  t.opaque = img.opaque;
+  t.alpha = std::move(img.alpha);
+  img.alpha.clear();
+  t.noAlphaPlane = !t.opaque && t.alpha.empty();
+  return Register(key, std::move(t));
 }
 
 TextureId SdlRenderer::LoadTexture(const std::string& path) {
@@ -151,6 +202,13 @@ void SdlRenderer::ReleaseTexture(TextureId id) {
 
 SDL_Texture* SdlRenderer::Silhouette(Tex& t) {
   if (t.silhouette) return t.silhouette;
+  if (t.noAlphaPlane) {
+    // Its loader was told no silhouette would be drawn from it: the plain picture shows
+    // instead of a filled box.
+    if (mWarnedKeys.insert(t.key).second)
+      Log::Warn("[Renderer] no silhouette of '" + t.key + "': its alpha plane was not kept");
+    return t.tex;
+  }
   const size_t n = static_cast<size_t>(t.w) * static_cast<size_t>(t.h);
   mScratch.resize(n * 4);
   for (size_t i = 0; i < n; ++i) {

@@ -1,0 +1,64 @@
+#include "platform/WorkerPool.h"
+
+#include <algorithm>
+
+namespace platform {
+
+WorkerPool::WorkerPool(int threads) {
+  threads = std::clamp(threads, 1, 64);
+  mThreads.reserve(static_cast<size_t>(threads));
+  for (int i = 0; i < threads; ++i) mThreads.emplace_back([this] { Run(); });
+}
+
+WorkerPool::~WorkerPool() {
+  mStopping.store(true, std::memory_order_release);
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mStop = true;
+    mJobs.clear();
+  }
+  mWake.notify_all();
+  for (auto& t : mThreads) t.join();
+}
+
+void WorkerPool::Post(std::function<void()> job) {
+  if (!job) return;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mStop) return;
+    mJobs.push_back(std::move(job));
+  }
+  mWake.notify_one();
+}
+
+size_t WorkerPool::Queued() const {
+  std::lock_guard<std::mutex> lock(mMutex);
+  return mJobs.size();
+}
+
+int WorkerPool::DefaultThreads() {
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores - 1, 1, 4);
+}
+
+void WorkerPool::Run() {
+  while (true) {
+    std::function<void()> job;
+    {
+      std::unique_lock<std::mutex> lock(mMutex);
+      mWake.wait(lock, [this] { return mStop || !mJobs.empty(); });
+      if (mStop) return;
+      job = std::move(mJobs.front());
+      mJobs.pop_front();
+    }
+    // A job must not take the thread (and the game) down. The log is the main thread's: the
+    // owner reads the count and reports it.
+    try {
+      job();
+    } catch (...) {
+      mFailed.fetch_add(1, std::memory_order_relaxed);
+    }
+  }
+}
+
+}  // namespace platform

@@ -19,5 +19,10 @@ for exe in "$ROOT"/build/bench/bench/bench_*; do
       SDL_VIDEODRIVER=offscreen "$exe")
     continue
   fi
+  # Level loading is measured on the OpenGL renderer: under a display, or xvfb-run's.
+  if [ "$(basename "$exe")" = bench_startup ] && [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    (cd "$ROOT/build/bench" && xvfb-run -a -s "-screen 0 1920x1080x24" "$exe" "$@")
+    continue
+  fi
   (cd "$ROOT/build/bench" && "$exe" "$@")
 done

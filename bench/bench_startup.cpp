@@ -1,33 +1,47 @@
-// Start-up costs of the real game in an offscreen window (software renderer, 1280 x 720):
-//  - cold start: from nothing (services, window, scene "main") to the first drawn frame in
-//    which the start screen shows;
-//  - Play: from the press of Play to the first drawn frame of the level in play.
-// Each is printed against the raw cost, measured in the same run, of reading level 1's scene
-// bundle and decoding its pictures into textures (target: at most 1.3 times that).
-// The splash holds for one second of the game clock by design; the cold start is printed with
-// and without that hold (frames stepped at 1/60 s cost drawing time, not waiting time).
-#include <benchmark/benchmark.h>
+// Start-up and level loading of the real game in a window, at real time (no fixed step, no
+// frame cap, so every frame's length is its own work), pinned to two cores (and llvmpipe to
+// two threads) unless --cores says otherwise. Under a display (xvfb-run) SDL draws with
+// OpenGL; without one it falls back to the offscreen software renderer (printed).
+//
+// Every figure is printed beside its reference from the same run:
+//  - the reference: a plain decode of the level's pictures (libpng into fresh buffers, largest
+//    first over a shared counter) on one thread and on as many threads as there are cores;
+//  - preparing the level: wall time from the moment the level is known (the start screen
+//    shows it and its bundle is asked for) until its template is ready, target <= 1.3 x the
+//    parallel plain decode;
+//  - the longest frame from then until the level is in play, target <= 33 ms;
+//  - Play -> playing: wall time from the press of Play to the level in play, target at most
+//    0.1 s over the designed animations (the start screen's fade-out and the curtain's
+//    opening);
+//  - cold start to the start screen, with and without the splash's designed one-second hold.
+#include <png.h>
+#include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/MainController.h"
 #include "app/MainScene.h"
 #include "content/SceneBundle.h"
+#include "content/ScenePreloader.h"
 #include "core/GlobalGameData.h"
-#include "core/LevelSettings.h"
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "platform/sdl/SdlBackend.h"
 #include "rules/HOGamePlayController.h"
+#include "screens/BackCurtainAnimation.h"
 #include "screens/StartPauseScreen.h"
 
 using namespace platform;
@@ -37,141 +51,210 @@ namespace {
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
-struct Figures {
-  double coldMs = 0, splashHoldMs = 0, playMs = 0, rawMs = 0, initMs = 0;
-  int coldFrames = 0, playFrames = 0, pictures = 0;
-  std::string scene;
-  bool ok = false;
-};
+// Keeps this process (and every thread it starts from here on) on the first `cores` CPUs it
+// may use. Returns the number it got.
+int PinToCores(int cores) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return static_cast<int>(std::thread::hardware_concurrency());
+  cpu_set_t pick;
+  CPU_ZERO(&pick);
+  int got = 0;
+  for (int c = 0; c < CPU_SETSIZE && got < cores; ++c)
+    if (CPU_ISSET(c, &allowed)) {
+      CPU_SET(c, &pick);
+      ++got;
+    }
+  if (got == 0 || sched_setaffinity(0, sizeof(pick), &pick) != 0) return CPU_COUNT(&allowed);
+  return got;
+}
 
-// Reads the scene bundle of `scene` and decodes every picture in it into a texture.
-double RawDecode(Renderer& r, const std::string& scene, int* pictures) {
-  const auto t0 = Clock::now();
+std::shared_ptr<const korvix::SceneBundle> ReadBundle(const std::string& scene) {
   const std::filesystem::path path = std::filesystem::path(SEEKWELL_DATA_DIR) / "bundles" / "crimescenes" / scene;
   std::ifstream f(path, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  auto res = korvix::ReadSceneBundle(std::move(bytes));
-  std::vector<TextureId> ids;
-  if (res.bundle) {
-    int i = 0;
-    for (const auto& s : res.bundle->sprites)
-      ids.push_back(r.LoadTextureFromMemory("bench_raw/" + scene + "/" + std::to_string(i++) + s.name, res.bundle->Blob(s.blob)));
-  }
+  return korvix::ReadSceneBundle(std::move(bytes)).bundle;
+}
+
+// The plain reference: each picture decoded by libpng's simplified reader into a fresh buffer,
+// `threads` threads taking the next largest picture from a shared counter.
+double PlainDecode(const korvix::SceneBundle& b, int threads, double* megapixels) {
+  std::vector<size_t> order(b.sprites.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+    return b.sprites[x].width * b.sprites[x].height > b.sprites[y].width * b.sprites[y].height;
+  });
+  double px = 0;
+  for (const auto& s : b.sprites) px += static_cast<double>(s.width) * s.height;
+  *megapixels = px / 1e6;
+  std::atomic<size_t> next{0};
+  std::atomic<int> failed{0};
+  auto work = [&] {
+    for (size_t k; (k = next.fetch_add(1)) < order.size();) {
+      const auto blob = b.Blob(b.sprites[order[k]].blob);
+      png_image img{};
+      img.version = PNG_IMAGE_VERSION;
+      if (!png_image_begin_read_from_memory(&img, blob.data(), blob.size())) {
+        failed.fetch_add(1);
+        continue;
+      }
+      img.format = PNG_FORMAT_RGBA;
+      std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(img));
+      if (!png_image_finish_read(&img, nullptr, pixels.data(), 0, nullptr)) failed.fetch_add(1);
+    }
+  };
+  const auto t0 = Clock::now();
+  std::vector<std::thread> pool;
+  for (int i = 1; i < threads; ++i) pool.emplace_back(work);
+  work();
+  for (auto& t : pool) t.join();
   const double ms = Ms(t0, Clock::now());
-  for (auto id : ids) r.ReleaseTexture(id);
-  *pictures = static_cast<int>(ids.size());
+  if (failed) std::printf("  (%d pictures did not decode)\n", failed.load());
   return ms;
 }
 
-Figures Measure() {
+struct Figures {
+  double coldMs = 0, splashHoldMs = 0;
+  double prepareMs = -1;       // level known -> template ready
+  double playMs = 0;           // press -> playing
+  double maxFrameMs = 0;       // longest frame from the level known to playing
+  double maxFrameAfterPressMs = 0;
+  int loadingFrames = 0, playFrames = 0;
+  std::string scene, renderer;
+  bool ok = false;
+};
+
+Figures Measure(int loadThreads, int level) {
   Figures fig;
-  ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  Log::SetConsole(false);
+  if (!std::getenv("DISPLAY")) ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  Log::SetConsole(std::getenv("SEEKWELL_BENCH_LOG") != nullptr);
   const std::filesystem::path save = std::filesystem::temp_directory_path() / "seekwell_bench_startup";
   std::filesystem::remove_all(save);
   std::filesystem::create_directories(save);
 
   const auto t0 = Clock::now();
-  ServicesConfig cfg{SEEKWELL_DATA_DIR, save.string(), 5, true};
+  ServicesConfig cfg{SEEKWELL_DATA_DIR, save.string(), 5, true, loadThreads};
   auto services = std::make_unique<Services>(cfg);
+  // Level 2: the first level without a lesson (level 1 plays its camera guidance first).
+  korvix::GlobalGameData::SetStartLevel(level);
   sdl::SdlBackendOptions o;
   o.width = 1280;
   o.height = 720;
-  o.hidden = true;
-  o.forceSoftware = true;
-  o.fixedStep = 1.0 / 60.0;
+  o.hidden = false;  // a hidden window is held to a background frame rate
+  o.vsync = false;
+  o.fpsCap = 0;
   o.audio = false;
   o.dataDir = SEEKWELL_DATA_DIR;
-  auto app = std::make_unique<App>(std::make_unique<sdl::SdlBackend>(o));
+  auto backend = std::make_unique<sdl::SdlBackend>(o);
+  fig.renderer = backend->RendererName();
+  auto app = std::make_unique<App>(std::move(backend));
   korvix::MainSceneInfo info = korvix::BuildMainScene(*app);
-  Clock::time_point holdStart{}, holdEnd{};
+  korvix::ScenePreloader* pre = info.level->Preloader();
+
+  Clock::time_point holdStart{}, holdEnd{}, known{};
   bool holding = false;
-  for (int i = 0; i < 600 && !korvix::ui::StartPauseScreen::IsShowing(); ++i) {
-    const auto before = Clock::now();
+  auto step = [&]() {
+    const auto a = Clock::now();
     app->Step();
-    ++fig.coldFrames;
+    const auto b = Clock::now();
+    if (known != Clock::time_point{}) {
+      fig.maxFrameMs = std::max(fig.maxFrameMs, Ms(a, b));
+      ++fig.loadingFrames;
+    } else if (!pre->PreloadedPath().empty()) {
+      known = a;  // the frame that asked for the level's bundle
+      fig.maxFrameMs = Ms(a, b);
+      fig.loadingFrames = 1;
+    }
+    if (known != Clock::time_point{} && fig.prepareMs < 0 && pre->PreloadReady()) fig.prepareMs = Ms(known, b);
+    if (std::getenv("SEEKWELL_BENCH_FRAMES") && Ms(a, b) > 20)
+      std::printf("  frame of %.1f ms at %s, level %d, preload %s%s\n", Ms(a, b),
+                  korvix::MainController::FlowStateName(info.controller->State()), static_cast<int>(info.level->State()),
+                  pre->PreloadedPath().c_str(), pre->PreloadReady() ? " ready" : "");
+    return Ms(a, b);
+  };
+  // Each wait gives up after a minute of real time.
+  auto within = [](Clock::time_point from) { return Clock::now() - from < std::chrono::seconds(60); };
+  for (const auto w0 = Clock::now(); within(w0) && !korvix::ui::StartPauseScreen::IsShowing();) {
+    const auto before = Clock::now();
+    step();
     const bool inHold = info.controller->State() == korvix::MainController::FlowState::FakeProgress;
     if (inHold && !holding) holdStart = before;
     if (holding && !inHold) holdEnd = before;
     holding = inHold;
   }
-  // The frame that shows it.
-  app->Step();
-  ++fig.coldFrames;
+  step();  // the frame that shows it
   fig.coldMs = Ms(t0, Clock::now());
   fig.splashHoldMs = holdEnd > holdStart ? Ms(holdStart, holdEnd) : 0;
   if (!korvix::ui::StartPauseScreen::IsShowing()) return fig;
 
-  for (int i = 0; i < 120 && !info.startPause->ButtonsLive(); ++i) app->Step();
+  // The player presses Play as soon as the button takes a press.
+  for (const auto w0 = Clock::now(); within(w0) && !info.startPause->ButtonsLive();) step();
   auto diff = korvix::GlobalGameData::LevelDifficulty();
   fig.scene = diff ? diff->GetSceneName() : "kitchen";
   std::transform(fig.scene.begin(), fig.scene.end(), fig.scene.begin(), [](unsigned char c) { return std::tolower(c); });
 
   const auto p0 = Clock::now();
   info.startPause->onStartContinueClick();
-  Clock::time_point initStart{}, initEnd{};
-  for (int i = 0; i < 600 && info.level->State() != korvix::HOGamePlayController::LevelState::Playing; ++i) {
-    const auto before = Clock::now();
-    app->Step();
+  while (within(p0) && info.level->State() != korvix::HOGamePlayController::LevelState::Playing) {
+    fig.maxFrameAfterPressMs = std::max(fig.maxFrameAfterPressMs, step());
     ++fig.playFrames;
-    const auto st = info.controller->State();
-    if (st == korvix::MainController::FlowState::PreparingLevel && initStart == Clock::time_point{}) initStart = before;
-    if (st != korvix::MainController::FlowState::PreparingLevel && initStart != Clock::time_point{} &&
-        initEnd == Clock::time_point{})
-      initEnd = Clock::now();
   }
-  fig.initMs = initEnd > initStart ? Ms(initStart, initEnd) : 0;
-  app->Step();
-  ++fig.playFrames;
   fig.playMs = Ms(p0, Clock::now());
   fig.ok = info.level->State() == korvix::HOGamePlayController::LevelState::Playing;
-  fig.rawMs = RawDecode(app->renderer(), fig.scene, &fig.pictures);
+  if (!fig.ok)
+    std::printf("startup: the flow is at %s after %d frames\n", korvix::MainController::FlowStateName(info.controller->State()),
+                fig.playFrames);
+  if (fig.prepareMs < 0 && known != Clock::time_point{}) fig.prepareMs = fig.playMs;  // taken before it was seen ready
   app.reset();
   services.reset();
   std::filesystem::remove_all(save);
   return fig;
 }
 
-void BM_ReadAndDecodeLevelOnePictures(benchmark::State& state) {
-  ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  Log::SetConsole(false);
-  ServicesConfig cfg{SEEKWELL_DATA_DIR, "", 5, true};
-  Services services(cfg);
-  sdl::SdlBackendOptions o;
-  o.width = 1280;
-  o.height = 720;
-  o.hidden = true;
-  o.forceSoftware = true;
-  o.audio = false;
-  o.dataDir = SEEKWELL_DATA_DIR;
-  App app(std::make_unique<sdl::SdlBackend>(o));
-  int pictures = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(RawDecode(app.renderer(), "kitchen", &pictures));
-  state.SetLabel(std::to_string(pictures) + " pictures");
-}
-BENCHMARK(BM_ReadAndDecodeLevelOnePictures)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  const Figures f = Measure();
+  int cores = 2, loadThreads = -1, level = 2;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--cores") == 0 && i + 1 < argc) cores = std::max(1, std::atoi(argv[++i]));
+    else if (std::strcmp(argv[i], "--load-threads") == 0 && i + 1 < argc) loadThreads = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--level") == 0 && i + 1 < argc) level = std::max(1, std::atoi(argv[++i]));
+  }
+  cores = PinToCores(cores);
+  ::setenv("LP_NUM_THREADS", std::to_string(cores).c_str(), 0);
+
+  const Figures f = Measure(loadThreads, level);
   if (!f.ok) {
     std::printf("startup: the level did not start\n");
-    benchmark::Shutdown();
     return 1;
   }
-  const double coldNoHold = f.coldMs - f.splashHoldMs;
-  std::printf("raw read + decode of %s (%d pictures): %.1f ms\n", f.scene.c_str(), f.pictures, f.rawMs);
-  std::printf("cold start to the start screen: %.1f ms (%d frames), ratio %.2f (target <= 1.30)\n", f.coldMs,
-              f.coldFrames, f.coldMs / f.rawMs);
-  std::printf("  of which the splash's one-second hold drawn at 1/60 s steps: %.1f ms; without it %.1f ms, ratio %.2f\n",
-              f.splashHoldMs, coldNoHold, coldNoHold / f.rawMs);
-  std::printf("Play to the first frame of the level: %.1f ms (%d frames, the menu's fade and the curtain included), ratio %.2f (target <= 1.30)\n",
-              f.playMs, f.playFrames, f.playMs / f.rawMs);
-  std::printf("  of which preparing the level (bundle, pictures, scene, panel): %.1f ms, ratio %.2f\n", f.initMs,
-              f.initMs / f.rawMs);
-  benchmark::Shutdown();
+  auto bundle = ReadBundle(f.scene);
+  if (!bundle) {
+    std::printf("startup: the bundle of %s does not read\n", f.scene.c_str());
+    return 1;
+  }
+  double mpx = 0;
+  // Best of three for the reference: it is what the machine can do at its best.
+  double one = 1e9, par = 1e9;
+  for (int i = 0; i < 3; ++i) {
+    one = std::min(one, PlainDecode(*bundle, 1, &mpx));
+    par = std::min(par, PlainDecode(*bundle, cores, &mpx));
+  }
+  const double designed = 1000.0 * (korvix::ui::StartPauseScreen::kFadeSeconds + korvix::ui::BackCurtainAnimation::kOpenSeconds);
+  std::printf("level %d, renderer %s, %d cores, loading threads %s\n", level, f.renderer.c_str(), cores,
+              loadThreads < 0 ? "by default" : std::to_string(loadThreads).c_str());
+  std::printf("plain decode of %s (%zu pictures, %.1f Mpx): one thread %.1f ms, %d threads %.1f ms\n", f.scene.c_str(),
+              bundle->sprites.size(), mpx, one, cores, par);
+  std::printf("preparing the level (known -> template ready, the start screen drawn meanwhile): %.1f ms, ratio %.2f "
+              "to the %d-thread plain decode (target <= 1.30)\n",
+              f.prepareMs, f.prepareMs / par, cores);
+  std::printf("longest frame from the level known to play: %.1f ms over %d frames, ratio %.2f to 33 ms (target <= 1.00); "
+              "after the press %.1f ms\n",
+              f.maxFrameMs, f.loadingFrames, f.maxFrameMs / 33.0, f.maxFrameAfterPressMs);
+  std::printf("Play -> playing: %.1f ms (%d frames), designed animations %.0f ms, over by %.1f ms (target <= 100 ms), "
+              "ratio %.2f\n",
+              f.playMs, f.playFrames, designed, f.playMs - designed, f.playMs / designed);
+  std::printf("cold start to the start screen: %.1f ms; without the splash's designed one-second hold %.1f ms\n",
+              f.coldMs, f.coldMs - f.splashHoldMs);
   return 0;
 }

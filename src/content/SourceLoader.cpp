@@ -1,6 +1,7 @@
 #include "content/SourceLoader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 
 #include "content/DownloadCheck.h"
@@ -124,14 +125,34 @@ Task DownloadAndStore(std::string path, SourceLoader::TextCallback cb, platform:
 }
 
 // One bundle request: *out gets the parsed bundle, or stays null (logged).
-Task BundleRead(std::string location, std::shared_ptr<std::shared_ptr<const SceneBundle>> out, platform::WebOptions opt) {
+// With a pool the bundle is parsed on a worker thread while frames go on.
+Task BundleRead(std::string location, std::shared_ptr<std::shared_ptr<const SceneBundle>> out, platform::WebOptions opt,
+                platform::WorkerPool* pool) {
   auto req = WebRequest::Fetch(location, opt);
   co_await AwaitRequest(req.get());
   if (!req->Result().Ok()) {
     Log::Warn(fmt::format("bundle sourceURL = {0}; error = {1}", location, req->Result().error));
     co_return;
   }
-  SceneBundleReadResult parsed = ReadSceneBundle(req->TakeBody());
+  SceneBundleReadResult parsed;
+  if (pool) {
+    struct Parse {
+      std::vector<uint8_t> bytes;
+      SceneBundleReadResult result;
+      std::atomic<bool> done{false};
+    };
+    auto job = std::make_shared<Parse>();
+    job->bytes = req->TakeBody();
+    pool->Post([job] {
+      job->result = ReadSceneBundle(std::move(job->bytes));
+      job->done.store(true, std::memory_order_release);
+    });
+    std::function<bool()> parsedYet = [job] { return job->done.load(std::memory_order_acquire); };
+    co_await platform::Until(parsedYet);
+    parsed = std::move(job->result);
+  } else {
+    parsed = ReadSceneBundle(req->TakeBody());
+  }
   if (!parsed.bundle) {
     Log::Warn(fmt::format("bundle sourceURL = {0}; error = {1}", location, "broken bundle: " + parsed.error));
     co_return;
@@ -146,7 +167,7 @@ Task BundleLoad(std::string url, std::string assetName, int attempts, SourceLoad
   platform::WebOptions capped = CappedFor(opt, DownloadKind::Bundle);
   while (true) {
     std::string local = FileUtils::GetLocalPathBundles() + url;
-    co_await BundleRead(local, bundle, capped);
+    co_await BundleRead(local, bundle, capped, tplOptions.pool);
     if (*bundle) {
       Log::Info("[Bundle loaded streamingAssets:]" + local);
     } else {
@@ -154,7 +175,8 @@ Task BundleLoad(std::string url, std::string assetName, int attempts, SourceLoad
       std::string dlc = FileUtils::GetDLCPathBundles() + url;
       std::string dlcRoot = FileUtils::GetDLCPath();
       // A run without a download folder (memory-only) has nothing there to read.
-      if (!dlcRoot.empty() && InsideDlc(dlcRoot, "bundles/" + url)) co_await BundleRead(dlc, bundle, capped);
+      if (!dlcRoot.empty() && InsideDlc(dlcRoot, "bundles/" + url))
+        co_await BundleRead(dlc, bundle, capped, tplOptions.pool);
       Log::Info((*bundle ? "[Bundle loaded dlc:]" : "[Bundle not loaded dlc:]") + dlc);
     }
     bool ok = static_cast<bool>(*bundle);

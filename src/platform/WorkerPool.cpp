@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace platform {
 
 WorkerPool::WorkerPool(int threads) {
@@ -37,8 +41,16 @@ size_t WorkerPool::Queued() const {
 }
 
 int WorkerPool::DefaultThreads() {
-  const int cores = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(cores - 1, 1, 4);
+  int cores = static_cast<int>(std::thread::hardware_concurrency());
+#if defined(__linux__)
+  // The cores this process may run on (taskset, a container's share), not all the machine's.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) cores = CPU_COUNT(&allowed);
+#endif
+  // On one or two cores every core decodes (the main thread only uploads between frames);
+  // beyond that one is left to the main thread and the driver.
+  return std::clamp(cores <= 2 ? cores : cores - 1, 1, 4);
 }
 
 void WorkerPool::Run() {

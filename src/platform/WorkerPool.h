@@ -33,7 +33,8 @@ class WorkerPool {
   // would give should stop waiting then (the pool is joining).
   bool Stopping() const { return mStopping.load(std::memory_order_acquire); }
 
-  // Threads for loading on this machine: one core is left to the main thread, at most four.
+  // Threads for loading on the cores this process may use: all of one or two, else one fewer
+  // (left to the main thread), at most four.
   static int DefaultThreads();
 
  private:

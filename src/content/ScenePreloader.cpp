@@ -64,7 +64,11 @@ void ScenePreloader::start(const std::string& path, const std::string& sceneName
   p->silhouette = silhouetteLevel;
   mPending = p;
   SourceLoader loader(this);
-  loader.templateOptions.pool = pool();
+  // Threads only where there are pixels to decode: a renderer that keeps sizes alone (headless:
+  // tests, the bot) loads on the main thread, in the same frames every run.
+  auto* app = platform::App::Get();
+  const bool pixels = app && app->renderer().NeedsPixels();
+  loader.templateOptions.pool = pixels ? pool() : nullptr;
   loader.templateOptions.frameBudgetSeconds = frameBudgetSeconds;
   loader.templateOptions.silhouetteLevel = silhouetteLevel;
   std::weak_ptr<Pending> weak = p;

@@ -29,6 +29,7 @@ struct ScenePictures::Shared {
 
   std::mutex m;
   std::condition_variable room;
+  std::condition_variable arrived;  // a decoded picture is waiting for its upload
   bool cancelled = false;
   size_t pendingBytes = 0;
   size_t buffersMade = 0;
@@ -81,12 +82,21 @@ struct ScenePictures::Shared {
       d.ok = platform::PngSize(blob, d.img.width, d.img.height);
       if (!d.ok) d.error = "not a PNG picture";
     }
-    std::lock_guard<std::mutex> lock(m);
-    if (cancelled) {
-      pendingBytes -= need;
-      return;
+    {
+      std::lock_guard<std::mutex> lock(m);
+      if (cancelled) {
+        pendingBytes -= need;
+        return;
+      }
+      done.push_back(std::move(d));
     }
-    done.push_back(std::move(d));
+    arrived.notify_one();
+  }
+
+  // Main thread: waits until a decoded picture is there or `until` passes.
+  bool WaitForOne(Clock::time_point until) {
+    std::unique_lock<std::mutex> lock(m);
+    return arrived.wait_until(lock, until, [&] { return cancelled || !done.empty(); }) && !done.empty();
   }
 
   bool Pop(Decoded& out) {
@@ -172,9 +182,16 @@ bool ScenePictures::Step() {
   while (!Done()) {
     Shared::Decoded d;
     if (!mShared->Pop(d)) {
-      if (mOptions.pool || mNextInline >= mOrder.size()) break;  // the workers are still at it
-      mShared->Decode(mOrder[mNextInline++], false);
-      if (!mShared->Pop(d)) break;
+      if (mOptions.pool) {
+        // The rest of the frame's budget is spent waiting for the workers' next picture, so a
+        // frame that costs little (or a run stepped faster than real time) still moves on.
+        const auto until = start + std::chrono::duration_cast<Clock::duration>(budget);
+        if (!mShared->WaitForOne(until) || !mShared->Pop(d)) break;
+      } else {
+        if (mNextInline >= mOrder.size()) break;
+        mShared->Decode(mOrder[mNextInline++], false);
+        if (!mShared->Pop(d)) break;
+      }
     }
     const std::string& name = mShared->bundle->sprites[d.sprite].name;
     if (!d.ok) {

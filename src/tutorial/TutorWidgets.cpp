@@ -21,6 +21,31 @@ void Done(const std::function<void()>& f) {
   if (f) f();
 }
 
+// Grows the widget's object from nothing to `scale` (OutBack) as a new sequence kept in `seq`;
+// then `complete`.
+template <class W>
+void PopIn(W* w, platform::Sequence& seq, Vec2 scale, float seconds, std::function<void()> complete) {
+  auto* o = w->gameObject();
+  o->SetLocalScale({0, 0});
+  auto& tw = w->app().tweens();
+  seq = tw.CreateSequence();
+  seq.Append(tw.Scale(o, scale, seconds).SetEase(Ease::OutBack)).SetLink(w).OnComplete([complete] { Done(complete); });
+}
+
+// Shrinks the widget's object away from its scale now (InSine) as a new sequence kept in
+// `seq`; then `complete`, and the object hides.
+template <class W>
+void ShrinkAway(W* w, platform::Sequence& seq, float seconds, std::function<void()> complete) {
+  auto* o = w->gameObject();
+  auto& tw = w->app().tweens();
+  auto self = platform::MakeHandle(w);
+  seq = tw.CreateSequence();
+  seq.Append(tw.Scale(o, 0.f, seconds).SetEase(Ease::InSine)).SetLink(w).OnComplete([self, complete] {
+    Done(complete);
+    if (self) self->gameObject()->SetActive(false);
+  });
+}
+
 }  // namespace
 
 Vec2 KeepInside(Vec2 pos, Vec2 size, Vec2 canvasSize, float margin) {
@@ -156,14 +181,7 @@ void TutorArrow::bob() {
 void TutorArrow::HideArrow(std::function<void()> complete) {
   mSeq.Kill();
   mIdleSeq.Kill();
-  auto* o = gameObject();
-  auto& tw = app().tweens();
-  auto self = platform::MakeHandle(this);
-  mSeq = tw.CreateSequence();
-  mSeq.Append(tw.Scale(o, 0.f, kHideSeconds).SetEase(Ease::InSine)).SetLink(this).OnComplete([self, complete] {
-    Done(complete);
-    if (self) self->gameObject()->SetActive(false);
-  });
+  ShrinkAway(this, mSeq, kHideSeconds, std::move(complete));
 }
 
 void TutorArrow::OnDisable() {
@@ -188,24 +206,12 @@ void TutorInfoText::Show(const std::string& text, Vec2 localPos, Vec2 shiftPos, 
     if (auto* parent = rt->ParentRect()) canvasSize = parent->Size();
     rt->SetAnchoredPosition(KeepInside(localPos + shiftPos, rt->Size(), canvasSize, kMargin));
   }
-  o->SetLocalScale({0, 0});
-  auto& tw = app().tweens();
-  mSeq = tw.CreateSequence();
-  mSeq.Append(tw.Scale(o, 1.f, kShowSeconds).SetEase(Ease::OutBack)).SetLink(this).OnComplete([complete] {
-    Done(complete);
-  });
+  PopIn(this, mSeq, {1, 1}, kShowSeconds, std::move(complete));
 }
 
 void TutorInfoText::Hide(std::function<void()> complete) {
   mSeq.Kill();
-  auto* o = gameObject();
-  auto& tw = app().tweens();
-  auto self = platform::MakeHandle(this);
-  mSeq = tw.CreateSequence();
-  mSeq.Append(tw.Scale(o, 0.f, kHideSeconds).SetEase(Ease::InSine)).SetLink(this).OnComplete([self, complete] {
-    Done(complete);
-    if (self) self->gameObject()->SetActive(false);
-  });
+  ShrinkAway(this, mSeq, kHideSeconds, std::move(complete));
 }
 
 // --- TutorContinueBtn -------------------------------------------------------------------------
@@ -214,26 +220,13 @@ platform::Event<>* TutorContinueBtn::OnClick() { return mBtn ? &mBtn->onClick : 
 
 void TutorContinueBtn::Show(std::function<void()> complete) {
   mSeq.Kill();
-  auto* o = gameObject();
-  o->SetActive(true);
-  o->SetLocalScale({0, 0});
-  auto& tw = app().tweens();
-  mSeq = tw.CreateSequence();
-  mSeq.Append(tw.Scale(o, 1.f, kShowSeconds).SetEase(Ease::OutBack)).SetLink(this).OnComplete([complete] {
-    Done(complete);
-  });
+  gameObject()->SetActive(true);
+  PopIn(this, mSeq, {1, 1}, kShowSeconds, std::move(complete));
 }
 
 void TutorContinueBtn::Hide(std::function<void()> complete) {
   mSeq.Kill();
-  auto* o = gameObject();
-  auto& tw = app().tweens();
-  auto self = platform::MakeHandle(this);
-  mSeq = tw.CreateSequence();
-  mSeq.Append(tw.Scale(o, 0.f, kHideSeconds).SetEase(Ease::InSine)).SetLink(this).OnComplete([self, complete] {
-    Done(complete);
-    if (self) self->gameObject()->SetActive(false);
-  });
+  ShrinkAway(this, mSeq, kHideSeconds, std::move(complete));
 }
 
 }  // namespace korvix

@@ -17,6 +17,32 @@ namespace platform::storage {
 namespace fs = std::filesystem;
 
 namespace {
+// Writes all of `bytes` to `fd`, flushes them to the disk and closes it; false with the reason in
+// `why` when any of that fails (the descriptor is closed either way).
+bool WriteSyncClose(int fd, std::span<const uint8_t> bytes, std::string& why) {
+  size_t done = 0;
+  bool ok = true;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      why = std::strerror(errno);
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (ok && ::fsync(fd) != 0) {
+    ok = false;
+    why = std::strerror(errno);
+  }
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    why = std::strerror(errno);
+  }
+  return ok;
+}
+
 void SetError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
@@ -56,27 +82,8 @@ bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes, st
     SetError(error, "cannot write " + tmp + ": " + std::strerror(errno));
     return false;
   }
-  size_t done = 0;
-  bool ok = true;
   std::string why;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      why = std::strerror(errno);
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (ok && ::fsync(fd) != 0) {
-    ok = false;
-    why = std::strerror(errno);
-  }
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    why = std::strerror(errno);
-  }
+  bool ok = WriteSyncClose(fd, bytes, why);
   if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
     ok = false;
     why = std::strerror(errno);
@@ -168,27 +175,8 @@ bool WriteFileInside(const std::string& root, const std::string& relative, std::
     SetError(error, "cannot write " + walked + "/" + tmp + ": " + std::strerror(errno));
     return false;
   }
-  size_t done = 0;
-  bool ok = true;
   std::string why;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      why = std::strerror(errno);
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (ok && ::fsync(fd) != 0) {
-    ok = false;
-    why = std::strerror(errno);
-  }
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    why = std::strerror(errno);
-  }
+  bool ok = WriteSyncClose(fd, bytes, why);
   // renameat replaces a link at the leaf's name itself; it never writes through it.
   if (ok && ::renameat(dir.fd, tmp.c_str(), dir.fd, leaf.c_str()) != 0) {
     ok = false;

@@ -82,11 +82,11 @@ TEST_F(InternetCheckerTest, EachKindOfAnswerGivesTheFlag) {
     bool available;
   };
   const Case cases[] = {
-      {"answers 200", {200, "", false}, false, true},
-      {"answers 204", {204, "", false}, false, true},
-      {"answers 503", {503, "", false}, false, false},
-      {"answers 404", {404, "", false}, false, false},
-      {"hangs", {200, "", true}, false, false},
+      {"answers 200", {200, "", false, "", -1}, false, true},
+      {"answers 204", {204, "", false, "", -1}, false, true},
+      {"answers 503", {503, "", false, "", -1}, false, false},
+      {"answers 404", {404, "", false, "", -1}, false, false},
+      {"hangs", {200, "", true, "", -1}, false, false},
       {"refuses", {}, true, false},
   };
   for (const Case& k : cases) {

@@ -66,6 +66,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends: the shared libraries the executable links, as Debian's own packages name them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The font ships in the data folder; the system's copy is what the game falls back to when that
+# copy is damaged.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_THREADS 0)
 include(CPack)

@@ -23,6 +23,8 @@ for lib in libsdl2 libsdl2-image libsdl2-ttf libsdl2-mixer libsqlite3 libcurl4 l
   grep -Eq "(^|, )$lib[-0-9.]*( |,|$)" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 if grep -Eq -- '-dev( |,|$)' <<<"$depends"; then fail "Depends names a -dev package: $depends"; fi
+# The system's copy of the font is the fallback for a damaged one in the data folder.
+dpkg-deb -f "$deb" Recommends | grep -q fonts-wqy-microhei || fail "Recommends lacks fonts-wqy-microhei"
 [ "$(dpkg-deb -f "$deb" Package)" = seekwell ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version"
 

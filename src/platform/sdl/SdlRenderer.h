@@ -119,6 +119,10 @@ class SdlRenderer : public Renderer {
 
   TextureId Cached(const std::string& key);
   TextureId Failed(const std::string& key, const std::string& why);
+  // Why a picture of w x h cannot be a texture here ("" when it can).
+  std::string SizeRefusal(int w, int h) const;
+  // The record of a new texture, set to blend and to scale smoothly.
+  static Tex NewTex(SDL_Texture* tex, int w, int h, const std::string& key);
   // Makes a texture from RGBA8 rows (`pitch` bytes apart). 0 on failure (logged).
   TextureId AddTexture(const std::string& key, int w, int h, const uint8_t* rgba, int pitch);
   TextureId AddSurface(const std::string& key, SDL_Surface* any);

@@ -28,6 +28,24 @@ TextureId SdlRenderer::Cached(const std::string& key) {
   return it == mByKey.end() ? 0 : it->second;
 }
 
+std::string SdlRenderer::SizeRefusal(int w, int h) const {
+  if ((mMaxTexW > 0 && w > mMaxTexW) || (mMaxTexH > 0 && h > mMaxTexH))
+    return "picture of " + std::to_string(w) + "x" + std::to_string(h) + " exceeds the renderer's " +
+           std::to_string(mMaxTexW) + "x" + std::to_string(mMaxTexH);
+  return {};
+}
+
+SdlRenderer::Tex SdlRenderer::NewTex(SDL_Texture* tex, int w, int h, const std::string& key) {
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+  Tex t;
+  t.tex = tex;
+  t.w = w;
+  t.h = h;
+  t.key = key;
+  return t;
+}
+
 TextureId SdlRenderer::Failed(const std::string& key, const std::string& why) {
   if (mFailed.insert(key).second) Log::Error("[Renderer] cannot load texture '" + key + "': " + why);
   return 0;
@@ -46,9 +64,7 @@ TextureId SdlRenderer::AddTexture(const std::string& key, int w, int h, const ui
 TextureId SdlRenderer::AddSurface(const std::string& key, SDL_Surface* src) {
   const int w = src->w, h = src->h;
   if (w <= 0 || h <= 0) return Failed(key, "empty picture");
-  if ((mMaxTexW > 0 && w > mMaxTexW) || (mMaxTexH > 0 && h > mMaxTexH))
-    return Failed(key, "picture of " + std::to_string(w) + "x" + std::to_string(h) + " exceeds the renderer's " +
-                           std::to_string(mMaxTexW) + "x" + std::to_string(mMaxTexH));
+  if (std::string why = SizeRefusal(w, h); !why.empty()) return Failed(key, why);
   // One conversion, straight into the renderer's format (see MakeTexture).
   SDL_Surface* native = SDL_ConvertSurfaceFormat(src, mFormat, 0);
   if (!native) return Failed(key, SDL_GetError());
@@ -57,14 +73,7 @@ TextureId SdlRenderer::AddSurface(const std::string& key, SDL_Surface* src) {
     SDL_FreeSurface(native);
     return Failed(key, SDL_GetError());
   }
-  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-
-  Tex t;
-  t.tex = tex;
-  t.w = w;
-  t.h = h;
-  t.key = key;
+  Tex t = NewTex(tex, w, h, key);
   // Keep the alpha plane for a silhouette made later; a fully opaque picture needs none.
   t.alpha.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
   bool opaque = true;
@@ -130,9 +139,7 @@ TextureId SdlRenderer::CreateTextureFromImage(const std::string& key, DecodedIma
     }
     return id;
   }
-  if ((mMaxTexW > 0 && w > mMaxTexW) || (mMaxTexH > 0 && h > mMaxTexH))
-    return Failed(key, "picture of " + std::to_string(w) + "x" + std::to_string(h) + " exceeds the renderer's " +
-                           std::to_string(mMaxTexW) + "x" + std::to_string(mMaxTexH));
+  if (std::string why = SizeRefusal(w, h); !why.empty()) return Failed(key, why);
   // The pixels are already in the texture's order: one upload, no surface, no conversion.
   SDL_Texture* tex = SDL_CreateTexture(mR, mFormat, SDL_TEXTUREACCESS_STATIC, w, h);
   if (!tex) return Failed(key, SDL_GetError());
@@ -141,13 +148,7 @@ TextureId SdlRenderer::CreateTextureFromImage(const std::string& key, DecodedIma
     SDL_DestroyTexture(tex);
     return Failed(key, why);
   }
-  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-  Tex t;
-  t.tex = tex;
-  t.w = w;
-  t.h = h;
-  t.key = key;
+  Tex t = NewTex(tex, w, h, key);
   t.opaque = img.opaque;
   t.alpha = std::move(img.alpha);
   img.alpha.clear();

@@ -59,7 +59,7 @@ class PlainLifeLose : public IMainFlowLifeLose {
  public:
   void StartLifeLose(LifeLoseRequestTypes, std::function<void(LifeLoseResultTypes)> complete) override {
     GlobalGameData::DecreaseLifeCount();
-    GlobalGameData::SaveImportant();
+    GlobalGameData::SaveLevelOver();
     if (complete)
       complete(GlobalGameData::LifeCount() > 0 ? LifeLoseResultTypes::RestartLevel : LifeLoseResultTypes::BackToStartScreen);
   }
@@ -260,8 +260,12 @@ platform::Task MainController::mainLoop() {
     mState = FlowState::PreparingLevel;
     mScreens->PreloaderShow(1.0f, -1.0f);
     {
+      // A level saved as in progress (an interrupted one: a closed window, a crash) resumes
+      // where it stood when every saved piece fits; the controller decides and logs.
+      const bool resume = GlobalGameData::CurrentGameState == GlobalGameData::GameStates::InGame;
+      if (resume) platform::Log::Info(fmt::format("[MainController] level {} was in progress: resuming it", GlobalGameData::Level()));
       platform::Signal<> inited;
-      gamePlayController->Init(false, inited.Callback());
+      gamePlayController->Init(resume, inited.Callback());
       auto w = inited.InTaskPhase();
       co_await w;
     }

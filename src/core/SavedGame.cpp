@@ -115,6 +115,19 @@ void SavedGame::SaveData() {
   writeInGame(LevelSession::Level(), LevelSession::CurrentGameState);
 }
 
+void SavedGame::SaveLevelInProgress() {
+  if (!LevelSession::LevelDifficulty()) return;
+  writeInGame(LevelSession::Level(), GameStates::InGame);
+}
+
+void SavedGame::SaveLevelOver() {
+  prefs().SetInt(GAME_STATE, static_cast<int32_t>(GameStates::Other));
+  writeCommon();
+  prefs().Save();
+}
+
+void SavedGame::WriteNoLevelInProgress() { prefs().SetInt(GAME_STATE, static_cast<int32_t>(GameStates::Other)); }
+
 void SavedGame::SaveImportant() {
   if (!LevelSession::LevelDifficulty()) return;
   writeCommon();
@@ -172,7 +185,11 @@ void SavedGame::getSavedData() {
   const int32_t d = prefs().GetInt(CURGAME_DIFF, 1);
   const int32_t l = prefs().GetInt(CURGAME_LAYOUT, 0);
   if (sceneName.empty() || modeName.empty()) return;
-  auto& r = *record;
+  // Onto a copy: the record held is the level table's own, which must keep what the table
+  // says (a level started afresh, or replayed, takes it from there).
+  auto resumed = std::make_shared<LevelDiff>(*record);
+  LevelSession::SetLevelDifficulty(resumed);
+  auto& r = *resumed;
   r.scene = r.scene_B = r.scene_C = sceneName;
   r.mode = r.mode_B = r.mode_C = modeName;
   r.diff = r.diff_B = r.diff_C = d;

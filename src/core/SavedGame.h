@@ -35,6 +35,16 @@ class SavedGame {
   static void SaveImportant();
   // As SaveData for a won level: the next level, not started.
   static void SaveDataFinishScreen();
+  // The level in progress as it stands (state InGame, whatever CurrentGameState says: a level
+  // whose time has just run out is still the player's until they give it up), committed with
+  // whatever else has been written since the last save.
+  static void SaveLevelInProgress();
+  // The level in progress is over (given up, its life taken): written with the counters in
+  // one commit, so that it is never resumed once its life is gone.
+  static void SaveLevelOver();
+  // Marks that no level is in progress, without committing (the next save carries it): a
+  // level starting afresh must never be read back with the last one's timer and stars.
+  static void WriteNoLevelInProgress();
   // Jumps to a level and forgets the level in progress and the hints (debug panel).
   static void DebugSetNewLevel(int32_t newlevel);
   // Reads the saved counters, and the level in progress onto the level record when there is one.

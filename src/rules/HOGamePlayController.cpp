@@ -187,10 +187,64 @@ void HOGamePlayController::Preload() {
     pre->Preload(BundlePath(sceneName), sceneName, levelDiff->GetMode() == ModeTypes::silhouette);
 }
 
+namespace {
+// The most stars a level can have after `found` finds: every find at the highest multiplier
+// it could reach (5, 10, 15, ...). A saved score above it was not played.
+int64_t MostStarsAfter(int found) {
+  const int64_t f = std::max(0, found);
+  return static_cast<int64_t>(ComboScoreManager::kPointsPerStep) * f * (f + 1) / 2;
+}
+}  // namespace
+
+bool HOGamePlayController::resumeAllowed(const LevelDiff& levelDiff) const {
+  // The first level's guidance is a walk through the level from its start: a first level
+  // left during it starts afresh, guidance included.
+  if (GGD::TutorEnabled() && !levelDiff.tutorItem.empty()) {
+    Log::Info("[HOGamePlayController] the level in progress has the first level's guidance: it starts afresh");
+    return false;
+  }
+  if (!GGD::IsInfiniteTimeMode()) {
+    // Time left is never more than the level gives or a rescue adds to a timer run out.
+    const int32_t most = std::max({GGD::LevelTime(), GGD::RewardTimeStandartMode, GGD::RewardTimeBombMode});
+    if (GGD::Timer() < 0 || GGD::Timer() > most) {
+      Log::Warn(fmt::format("[HOGamePlayController] the saved time left ({} s) does not fit level {} (at most {} s): "
+                            "the level starts afresh",
+                            GGD::Timer(), GGD::Level(), most));
+      return false;
+    }
+  }
+  return true;
+}
+
+HOGameSceneManager* HOGamePlayController::placeScene(const SceneTemplate& tmpl, const LevelDiff& levelDiff,
+                                                     bool restore) {
+  platform::GameObject* copy = gameObject()->world()->Instantiate(*tmpl.root, gameObject());
+  copy->SetLocalPosition({0, 0, 0});
+  copy->transform.localRotation = 0;
+  copy->SetLocalScale({1, 1});
+  auto* mgr = copy->GetComponent<HOGameSceneManager>();
+  if (!mgr) {
+    gameObject()->world()->DestroyImmediate(copy);
+    return nullptr;
+  }
+  // A level that starts afresh is no level in progress until its first save: the state key
+  // goes out with the scene's start list in one commit.
+  if (!restore) GGD::WriteNoLevelInProgress();
+  mSceneRoot = platform::MakeHandle(copy);
+  hogManager = platform::MakeHandle(mgr);
+  mCurrentMode = levelDiff.GetMode();
+  mgr->InitForGame(ModeName(mCurrentMode), levelDiff.GetDiff(), levelDiff.GetLayout(), GGD::BombSecs(),
+                   levelDiff.bombindx, restore, hogCamera.Get(),
+                   GGD::TutorEnabled() ? levelDiff.tutorItem : std::string());
+  return mgr;
+}
+
 platform::Task HOGamePlayController::initTask(bool needRestore, std::function<void()> completeCallback, Serial serial) {
+  // What the store read back for an interrupted level, before the fresh level's reset.
+  const int32_t savedStars = GGD::StarsScore();
   // A fresh level: nothing held, nothing counted.
   mLastItemFound = false;
-  mNeedRestore = needRestore;
+  mNeedRestore = false;
   mMissClickCnt = 0;
   mTutorHintItemName.clear();
   mLoadFailed = false;
@@ -214,42 +268,49 @@ platform::Task HOGamePlayController::initTask(bool needRestore, std::function<vo
     if (completeCallback) completeCallback();
     co_return;
   }
-  Log::Info("levelDiff:" + std::to_string(levelDiff->lvl));
-  const std::string sceneName = levelDiff->GetSceneName();
-  Log::Info("bundleName:" + sceneName);
-  const int32_t bombIndx = levelDiff->bombindx;
-  const std::string path = BundlePath(sceneName);
-  Log::Info("[TRYING LOADING CRIMESCENE]" + path);
+  bool resume = needRestore && resumeAllowed(*levelDiff);
+  if (needRestore && !resume) GGD::CurrentGameState = GGD::GameStates::Other;
 
-  // Load it (or take what was preloaded for it).
-  platform::Signal<std::shared_ptr<SceneTemplate>> loaded;
-  if (mSceneSource) {
-    mSceneSource(path, sceneName, loaded.Callback());
-  } else if (ScenePreloader* pre = Preloader()) {
-    pre->Load(path, sceneName, levelDiff->GetMode() == ModeTypes::silhouette, loaded.Callback());
-  } else {
-    SourceLoader loader(this);
-    loader.LoadAssetBundle(path, sceneName, true, loaded.Callback());
-  }
-  auto loadWait = loaded.Wait();
-  std::shared_ptr<SceneTemplate> tmpl = co_await loadWait;
-
-  // Place a copy of it under this controller.
-  platform::GameObject* copy = nullptr;
+  // Load it (or take what was preloaded for it). The record of an interrupted level carries
+  // the scene it was played on; should that scene not load, the level starts afresh on the
+  // scene its table names.
+  std::shared_ptr<SceneTemplate> tmpl;
   HOGameSceneManager* mgr = nullptr;
-  if (tmpl && tmpl->root) {
-    copy = gameObject()->world()->Instantiate(*tmpl->root, gameObject());
-    copy->SetLocalPosition({0, 0, 0});
-    copy->transform.localRotation = 0;
-    copy->SetLocalScale({1, 1});
-    mgr = copy->GetComponent<HOGameSceneManager>();
-    if (!mgr) {
-      Log::Error("[FAIL LOADING CRIMESCENE]" + path + " (the scene has no scene manager)");
-      gameObject()->world()->DestroyImmediate(copy);
-      copy = nullptr;
+  std::string path;
+  for (int attempt = 0; attempt < 2 && !mgr; ++attempt) {
+    Log::Info("levelDiff:" + std::to_string(levelDiff->lvl));
+    const std::string sceneName = levelDiff->GetSceneName();
+    Log::Info("bundleName:" + sceneName);
+    path = BundlePath(sceneName);
+    Log::Info("[TRYING LOADING CRIMESCENE]" + path);
+    platform::Signal<std::shared_ptr<SceneTemplate>> loaded;
+    if (mSceneSource) {
+      mSceneSource(path, sceneName, loaded.Callback());
+    } else if (ScenePreloader* pre = Preloader()) {
+      pre->Load(path, sceneName, levelDiff->GetMode() == ModeTypes::silhouette, loaded.Callback());
+    } else {
+      SourceLoader loader(this);
+      loader.LoadAssetBundle(path, sceneName, true, loaded.Callback());
     }
+    auto loadWait = loaded.Wait();
+    tmpl = co_await loadWait;
+    if (serial != mSerial) co_return;
+    // Place a copy of it under this controller.
+    if (tmpl && tmpl->root) {
+      mgr = placeScene(*tmpl, *levelDiff, resume);
+      if (!mgr) Log::Error("[FAIL LOADING CRIMESCENE]" + path + " (the scene has no scene manager)");
+    }
+    if (mgr || !resume) break;
+    Log::Warn("[HOGamePlayController] the scene of the level in progress (" + sceneName +
+              ") cannot be loaded: the level starts afresh");
+    resume = false;
+    GGD::CurrentGameState = GGD::GameStates::Other;
+    auto fresh = LevelSettings::GetLevel(GGD::Level());
+    if (!fresh || fresh->GetSceneName() == sceneName) break;
+    GGD::SetLevelDifficulty(fresh);
+    levelDiff = fresh;
   }
-  if (!copy) {
+  if (!mgr) {
     // The level flow goes on: the completion runs and StartGame reports at once that this
     // level cannot be played (see StartGame), instead of leaving the game on a dead wait.
     Log::Error("[FAIL LOADING CRIMESCENE]" + path);
@@ -260,17 +321,37 @@ platform::Task HOGamePlayController::initTask(bool needRestore, std::function<vo
   }
   Log::Info("[COMPLETE LOADING CRIMESCENE]" + path);
   mTemplate = tmpl;
-  mSceneRoot = platform::MakeHandle(copy);
-  hogManager = platform::MakeHandle(mgr);
-  mCurrentMode = levelDiff->GetMode();
-  mgr->InitForGame(ModeName(mCurrentMode), levelDiff->GetDiff(), levelDiff->GetLayout(), GGD::BombSecs(), bombIndx,
-                   mNeedRestore, hogCamera.Get(), GGD::TutorEnabled() ? levelDiff->tutorItem : std::string());
-  if (sceneShifter) sceneShifter->InitSceneSizesAndPos(mgr->SceneResolution(), copy, hogCamera.Get());
+
+  // An interrupted level resumes only when the scene took back every saved piece and the
+  // score is one its finds can have made; anything else starts it afresh (logged once).
+  if (resume && !mgr->Restored()) resume = false;
+  if (resume && savedStars > MostStarsAfter(mgr->FoundCount())) {
+    Log::Warn(fmt::format("[HOGamePlayController] the saved score ({} stars) cannot follow {} finds: the level starts "
+                          "afresh",
+                          savedStars, mgr->FoundCount()));
+    resume = false;
+    gameObject()->world()->DestroyImmediate(mSceneRoot.Get());
+    mSceneRoot.Reset();
+    hogManager.Reset();
+    mgr = placeScene(*tmpl, *levelDiff, false);
+  }
+  if (needRestore && !resume) {
+    GGD::CurrentGameState = GGD::GameStates::Other;
+    GGD::WriteNoLevelInProgress();
+    GGD::SaveImportant();
+  }
+  mNeedRestore = resume;
+  if (resume) {
+    GGD::SetStarsScore(savedStars);
+    Log::Info(fmt::format("[HOGamePlayController] level {} resumed: {} of {} found, {} s left, {} stars", GGD::Level(),
+                          mgr->FoundCount(), mgr->ActiveItemsAtStart().size(), GGD::Timer(), savedStars));
+  }
+  if (sceneShifter) sceneShifter->InitSceneSizesAndPos(mgr->SceneResolution(), mSceneRoot.Get(), hogCamera.Get());
   co_await platform::NextFrame();
   if (!hogManager || serial != mSerial) co_return;
 
   // Panel, handlers, timer.
-  if (levelDiff->GetTutorSwipe()) hogManager->SetCamLeftPos();
+  if (levelDiff->GetTutorSwipe() && !mNeedRestore) hogManager->SetCamLeftPos();
   if (itemsContainer)
     itemsContainer->SetImages(hogManager->ActiveItemsAtStartArray(), mCurrentMode == ModeTypes::silhouette);
   auto* m = hogManager.Get();
@@ -323,11 +404,26 @@ platform::Task HOGamePlayController::startGameCoroutine(Serial serial) {
   letGoOfLevelTimerHolds("play starts");
   hogManager->StartGame(mNeedRestore);
   GGD::CurrentGameState = GGD::GameStates::InGame;
+  if (mNeedRestore && !hogManager->ExistsItemsToSearch()) {
+    // Interrupted between its last find and the win's credit: the level is won now, once
+    // (the credit and the next level are saved in one commit).
+    Log::Info("[HOGamePlayController] the resumed level has nothing left to find: it is won");
+    lastItemStop();
+    if (!StartTask(winAfterZoomOut(), kWinTask).Started()) finishGame(FinishResults::Success);
+    co_return;
+  }
+  if (mNeedRestore && !GGD::IsInfiniteTimeMode() && GGD::Timer() <= 0) {
+    // Its time had run out: it resumes at the rescue offer.
+    Log::Info("[HOGamePlayController] the resumed level had run out of time: the rescue offer");
+    finishGame(FinishResults::FailTime);
+    co_return;
+  }
+  saveLevelInProgress();
   startPlayTasks();
   if (comboScoreManager) comboScoreManager->StartGame();
   if (mTutorManager) mTutorManager->StartTutor();
   auto levelDiff = GGD::LevelDifficulty();
-  if (levelDiff && levelDiff->GetTutorSwipe() && hogManager) {
+  if (levelDiff && levelDiff->GetTutorSwipe() && hogManager && !mNeedRestore) {
     co_await platform::NextFrame();
     if (!hogManager || serial != mSerial) co_return;
     platform::Signal<> panned;
@@ -343,13 +439,26 @@ platform::Task HOGamePlayController::timerProcess() {
     co_await platform::Wait(1.0);
     // A tick that falls due while the game is held is counted as soon as the hold ends.
     while (GGD::Pause) co_await platform::NextFrame();
-    if (GGD::IsInfiniteTimeMode()) continue;
+    if (GGD::IsInfiniteTimeMode()) {
+      saveLevelInProgress();  // the bomb's seconds and the camera move on all the same
+      continue;
+    }
     GGD::SetTimer(GGD::Timer() - 1);
     if (GGD::Timer() == 0) {
       finishGame(FinishResults::FailTime);
       co_return;
     }
+    saveLevelInProgress();
   }
+}
+
+void HOGamePlayController::saveLevelInProgress() {
+  if (!hogManager || mState == LevelState::Reported) return;
+  // Found items still flying are out of the search list first: what is saved is what was
+  // scored. The scene's keys are written first and go out with the store's in its commit.
+  flushPendingFinds();
+  hogManager->WriteProgress();
+  GGD::SaveLevelInProgress();
 }
 
 platform::Task HOGamePlayController::playerStupidCheck() {
@@ -370,11 +479,7 @@ void HOGamePlayController::onFocus(bool gained) {
   GGD::SaveImportant();
   if (screens().StartOrFinishScreenShowing()) return;
   if (GGD::CurrentGameState != GGD::GameStates::InGame) return;
-  // A level whose last item has been found is won already; it is not saved as in progress.
-  if (mState == LevelState::LastItemFound) return;
-  flushPendingFinds();
-  GGD::SaveData();
-  if (hogManager) hogManager->SaveData();
+  saveLevelInProgress();
 }
 
 // --- Unloading ------------------------------------------------------------------------------------------------------

@@ -44,6 +44,7 @@ namespace korvix {
 
 class HOGameSceneManager;
 class HOGameHiddenItem;
+class LevelDiff;
 class SceneShifter;
 class ComboScoreManager;
 class BoosterHintBtn;
@@ -142,6 +143,9 @@ class HOGamePlayController : public platform::ComponentT<HOGamePlayController>, 
   size_t FlightsRunning() const;
   const std::string& TutorHintItemName() const { return mTutorHintItemName; }
   bool LoadFailed() const { return mLoadFailed; }
+  // Whether the level in play resumes one that was interrupted (Init was asked to restore it
+  // and every saved piece fitted).
+  bool Resumed() const { return mNeedRestore; }
   platform::GameObject* SceneRoot() const { return mSceneRoot.Get(); }
 
   void Awake() override;
@@ -171,6 +175,12 @@ class HOGamePlayController : public platform::ComponentT<HOGamePlayController>, 
   platform::Task unloadUnused(std::function<void()> completeCallback);
   platform::Task winAfterZoomOut();
   bool dropScene();
+  bool resumeAllowed(const LevelDiff& levelDiff) const;
+  HOGameSceneManager* placeScene(const SceneTemplate& tmpl, const LevelDiff& levelDiff, bool restore);
+  // The level in progress as it stands (the scene's items, stars, time, bomb), in one commit:
+  // at its start, at every find and wrong tap, every tick of the timer, when time or the bomb
+  // runs out (the player resumes at the rescue offer) and when play goes on after a rescue.
+  void saveLevelInProgress();
   void releaseTemplate();
   void unloadNow();
 

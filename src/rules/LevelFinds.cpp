@@ -86,6 +86,9 @@ void HOGamePlayController::onItemFinded(std::vector<HOGameHiddenItem*> items) {
     Log::Info("isFinalItem");
     lastItemStop();
   }
+  // Saved as it is made: a find is never lost, and a last find saved before the win was
+  // credited is won on the next start.
+  saveLevelInProgress();
   // A short buzz for the find.
   vibrate(GGD::VibroItemFoundMS());
   // The flight into the panel, when there is a panel slot and a camera to fly from;
@@ -214,8 +217,12 @@ void HOGamePlayController::onMistake() {
   mMissClickCnt += 1;
   if (showPenalty) {
     GGD::SetTimer(GGD::Timer() - GGD::MissClickTimePenalty);
-    if (GGD::Timer() <= 0) finishGame(FinishResults::FailTime);
+    if (GGD::Timer() <= 0) {
+      finishGame(FinishResults::FailTime);
+      return;
+    }
   }
+  saveLevelInProgress();  // the penalty and the combo's fall are kept too
 }
 
 // --- Bomb -------------------------------------------------------------------------------------------------

@@ -52,6 +52,9 @@ void HOGamePlayController::finishGame(FinishResults res) {
     Log::Warn(std::string("[HOGamePlayController] the level is already ending; ignored ") + FinishResultName(res));
     return;
   }
+  // Run out of time or blown up: the level is still the player's until they give it up, so
+  // it is saved as it stands and a restart brings them back to the rescue offer.
+  if (res == FinishResults::FailTime || res == FinishResults::FailBomb) saveLevelInProgress();
   setState(LevelState::Finishing);
   StopAllTasks();
   letGoOfLevelTimerHolds("the level is ending");
@@ -107,7 +110,8 @@ void HOGamePlayController::grantRescue(const RescueOffer* offer) {
   } else {
     GGD::IncreaseBoosterHint(GGD::RewardHintBombMode);
   }
-  GGD::SaveImportant();  // the granted hints are kept even if the game stops now
+  // The granted hints and time are kept even if the game stops now.
+  saveLevelInProgress();
 }
 
 platform::Task HOGamePlayController::rescueOffer(const RescueOffer* offer) {
@@ -186,6 +190,7 @@ void HOGamePlayController::continueGame() {
   StopAllTasks();
   startPlayTasks();
   if (comboScoreManager) comboScoreManager->Continue();
+  saveLevelInProgress();
 }
 
 void HOGamePlayController::onPauseClick(bool show) {

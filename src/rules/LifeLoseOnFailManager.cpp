@@ -26,10 +26,12 @@ struct LifeLoseOnFailManager::Run {
 
 namespace {
 
-// Takes the life that the lost level costs and saves it at once.
+// Takes the life that the lost level costs and saves it at once, with the level no longer in
+// progress: until then a restart brings the player back to its rescue offer, after it the
+// level is never resumed to cost its life twice.
 void TakeLife() {
   GGD::DecreaseLifeCount();
-  GGD::SaveImportant();
+  GGD::SaveLevelOver();
   Log::Info("[LifeLoseOnFailManager] a life lost; lives left: " + std::to_string(GGD::LifeCount()));
 }
 

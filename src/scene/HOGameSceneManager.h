@@ -86,6 +86,7 @@ class HOGameSceneManager : public platform::ComponentT<HOGameSceneManager> {
   platform::Vec2 leftUIItemsRect{0, 0}, rightUIItemsRect{0, 0};
   double closeWordSec = 0;
   double closeSecTotalDur = 0;
+  bool mRestored = false;
 
   // --- Class-wide state ---
   static platform::Handle<HOGameSceneManager> Instance;
@@ -136,6 +137,14 @@ class HOGameSceneManager : public platform::ComponentT<HOGameSceneManager> {
   void DeactivateClosedWordsMode();
   void SaveData();
   void SaveStartData();
+  // Writes what SaveData saves without committing it, so that a caller can commit it together
+  // with the store's own keys (one transaction: a kill never keeps half of a find).
+  void WriteProgress();
+  // Whether the last InitForGame with needRestore brought the interrupted level back; false
+  // when nothing fitting was saved and the level started afresh (logged once).
+  bool Restored() const { return mRestored; }
+  // Wanted items of the level found so far (before the interruption too).
+  int FoundCount() const;
 
   // The name pattern of a level's items ("_item01_diff2_layout_1", "_silhouette_2_1").
   static std::string NeedFormat(const std::string& modeName, int32_t diff, int32_t layout);

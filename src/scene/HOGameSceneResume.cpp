@@ -81,6 +81,13 @@ void HOGameSceneManager::SaveData() {
   p.Save();
 }
 
+void HOGameSceneManager::WriteProgress() { writeProgress(prefs()); }
+
+int HOGameSceneManager::FoundCount() const {
+  // The panel's slots as the level began, found items included (their objects may be gone).
+  return std::max(0, static_cast<int>(activeItemsAtStart.size()) - ActiveItemsCnt());
+}
+
 void HOGameSceneManager::SaveStartData() {
   auto& p = prefs();
   std::vector<std::string> names;
@@ -125,6 +132,7 @@ void HOGameSceneManager::makeFoundBeforeInterruption(HOGameHiddenItem* it) {
 }
 
 void HOGameSceneManager::restoreData() {
+  mRestored = false;
   auto& p = prefs();
   const std::string namesText = p.GetString(KEY_ACTIVE_ITEM_NAMES, "");
   const std::string onStartText = p.GetString(KEY_ITEM_NAMES_ON_START, "");
@@ -215,6 +223,7 @@ void HOGameSceneManager::restoreData() {
     activeInSessionItems = activeItemsInSearch;
   }
   if (activeItemsAtStart.empty()) activeItemsAtStart = activeItemsInSearch;
+  mRestored = true;
 
   // The bomb.
   if (mCurModeName != "bomb") return;

@@ -1,0 +1,344 @@
+// An interrupted level resumes exactly, in the whole game (scene "main" on the shipped data):
+// a process killed in the middle of a timed level comes back with its finds, slots, stars and
+// time; a bomb level with its bomb's remaining seconds; a level whose time had run out at its
+// rescue offer, and once given up it costs its life once and is not resumed again; a level
+// killed between its last find and the win's credit is won once on the next start. A saved
+// state that does not fit the scene or the level starts the level afresh.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "MainSceneTestSupport.h"
+#include "platform/Log.h"
+#include "platform/Prefs.h"
+#include "platform/TempDir.h"
+#include "screens/RescueScreens.h"
+#include "screens/UIManager.h"
+
+namespace {
+
+using korvix::GlobalGameData;
+using korvix::HOGamePlayController;
+using korvix::HOGameSceneManager;
+using LevelState = HOGamePlayController::LevelState;
+using mainscene_test::GameRun;
+
+// A save folder whose player is on `level`, nothing in progress.
+struct SaveAt {
+  testing_support::TempDir dir;
+  std::string path{dir.path()};
+  explicit SaveAt(int level) {
+    platform::Prefs p(path);
+    p.SetInt(GlobalGameData::GAME_STATE, static_cast<int32_t>(GlobalGameData::GameStates::Other));
+    p.SetInt(GlobalGameData::LEVEL, level);
+    p.Save();
+  }
+};
+
+// What a player sees of a level in play: the panel's slots still wanted, in order, how many
+// were found, stars, time left, the bomb and its seconds.
+struct Seen {
+  std::string slots;
+  int stars = 0, timer = 0, found = 0;
+  std::string bomb;
+  double bombSeconds = 0;
+  bool operator==(const Seen&) const = default;
+};
+
+Seen Look(GameRun& g) {
+  Seen s;
+  auto* mgr = g.info.level->HogManager();
+  if (!mgr) return s;
+  std::map<int, std::string> bySlot;
+  for (auto& h : mgr->ActiveItemsAtStart())
+    if (auto* it = h.Get(); it && !it->IsFounded) bySlot[it->SearchIndx] = it->itemName;
+  for (auto& [slot, name] : bySlot) s.slots += std::to_string(slot) + ":" + name + " ";
+  s.stars = GlobalGameData::StarsScore();
+  s.timer = GlobalGameData::Timer();
+  s.found = mgr->FoundCount();
+  if (auto* b = mgr->BombItem()) s.bomb = b->itemName;
+  s.bombSeconds = mgr->closeWordSec;
+  return s;
+}
+
+std::string Text(const Seen& s) {
+  return "[" + s.slots + "] stars " + std::to_string(s.stars) + " timer " + std::to_string(s.timer) + " found " +
+         std::to_string(s.found) + " bomb " + s.bomb + " " + std::to_string(s.bombSeconds);
+}
+
+void Write(const std::string& file, const Seen& s) {
+  std::ofstream out(file);
+  out << s.slots << "\n" << s.stars << " " << s.timer << " " << s.found << " " << (s.bomb.empty() ? "-" : s.bomb) << " "
+      << s.bombSeconds << "\n";
+}
+
+Seen Read(const std::string& file) {
+  Seen s;
+  std::ifstream in(file);
+  std::getline(in, s.slots);
+  in >> s.stars >> s.timer >> s.found >> s.bomb >> s.bombSeconds;
+  if (s.bomb == "-") s.bomb.clear();
+  return s;
+}
+
+bool Play(GameRun& g) {
+  if (!g.Until([&] { return g.StartScreenLive(); })) return false;
+  g.TapButton(g.info.startPause->startContinueBtn.Get());
+  return g.Until([&] { return g.info.level->State() == LevelState::Playing; });
+}
+
+// Taps wanted items until `n` of the level's are found, panning to look for them as a player
+// does, then lets the flights land.
+bool Find(GameRun& g, int n) {
+  auto* mgr = g.info.level->HogManager();
+  for (int tries = 0; mgr->FoundCount() < n && tries < 200; ++tries) {
+    if (auto p = g.ItemPoint()) {
+      g.Tap(*p);
+      g.Frames(2);
+      continue;
+    }
+    const platform::Vec2 c = g.info.camera->PixelRect().Center();
+    g.Drag({c.x, c.y - 100}, {c.x, c.y + 100});
+  }
+  g.Frames(30);
+  return mgr->FoundCount() >= n;
+}
+
+korvix::ui::AddTimeScreen* AddTime() {
+  return dynamic_cast<korvix::ui::AddTimeScreen*>(korvix::ui::UIManager::instance()->addTimeScreenUI.Get());
+}
+bool Settled(korvix::ui::BaseScreen* s) { return s && s->IsShown() && !s->IsTransitioning(); }
+
+// Runs `child` in a forked copy of the test, which writes what it saw into `file` and is then
+// killed with SIGKILL (no quit, no destructor, nothing saved on the way out).
+void KilledAfter(const std::string& save, const std::string& file, const std::function<bool(GameRun&)>& child) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    {
+      GameRun g(save);
+      if (!child(g)) _exit(3);
+      Write(file, Look(g));
+      raise(SIGKILL);
+    }
+    _exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped early with exit code " << WEXITSTATUS(status);
+}
+
+}  // namespace
+
+// Level 6 (170 s, no lesson): three finds, the timer down to 40 s, then SIGKILL. The next start
+// resumes with those three found (gone from the picture, hidden in the panel), the same slots,
+// the stars and 40 s left; the level then plays on to its win.
+TEST(ResumeGame, KilledAfterThreeFindsWithFortySecondsLeftResumesThere) {
+  SaveAt save(6);
+  const std::string file = save.path + "/seen.txt";
+  KilledAfter(save.path, file, [](GameRun& g) {
+    if (!Play(g) || !Find(g, 3)) return false;
+    return g.Until([] { return GlobalGameData::Timer() == 40; }, 30 * 200) && g.info.level->State() == LevelState::Playing;
+  });
+  const Seen before = Read(file);
+  ASSERT_EQ(before.found, 3) << Text(before);
+  ASSERT_EQ(before.timer, 40);
+  ASSERT_GT(before.stars, 0);
+
+  GameRun g(save.path);
+  ASSERT_TRUE(Play(g));
+  EXPECT_TRUE(g.info.level->Resumed());
+  const Seen after = Look(g);
+  EXPECT_EQ(after, before) << Text(after) << " vs " << Text(before);
+  for (auto& h : g.info.level->HogManager()->ActiveItemsAtStart())
+    if (auto* it = h.Get(); it && it->IsFounded) EXPECT_FALSE(it->gameObject()->ActiveInHierarchy()) << it->itemName;
+  // The clock goes on from 40.
+  g.Frames(45);
+  EXPECT_EQ(GlobalGameData::Timer(), 39);
+  ASSERT_TRUE(g.WinLevel());
+}
+
+// Level 9 (a bomb level): a focus loss (a phone call) and then SIGKILL: the bomb comes back on
+// the same item with the seconds it had left, and goes on counting from there.
+TEST(ResumeGame, ABombLevelResumesWithItsBombsRemainingSeconds) {
+  SaveAt save(9);
+  const std::string file = save.path + "/seen.txt";
+  KilledAfter(save.path, file, [](GameRun& g) {
+    if (!Play(g) || !Find(g, 1)) return false;
+    auto* mgr = g.info.level->HogManager();
+    if (!mgr->BombItem()) return false;
+    // Some of the countdown gone, not all of it.
+    if (!g.Until([&] { return mgr->closeWordSec < mgr->mClosingWordsTimerSec - 7.3; }, 30 * 20)) return false;
+    g.app->OnApplicationFocus.Invoke(false);
+    return true;
+  });
+  const Seen before = Read(file);
+  ASSERT_FALSE(before.bomb.empty()) << Text(before);
+  ASSERT_GT(before.bombSeconds, 1.0);
+
+  GameRun g(save.path);
+  ASSERT_TRUE(Play(g));
+  EXPECT_TRUE(g.info.level->Resumed());
+  const Seen after = Look(g);
+  EXPECT_EQ(after.bomb, before.bomb);
+  EXPECT_NEAR(after.bombSeconds, before.bombSeconds, 0.06) << "at most one tick of the countdown since play resumed";
+  EXPECT_EQ(after.slots, before.slots);
+  EXPECT_EQ(after.timer, before.timer);
+  g.Frames(31);
+  EXPECT_NEAR(g.info.level->HogManager()->closeWordSec, before.bombSeconds - 1.0, 0.1);
+}
+
+// Quitting cannot cheat time: a level whose time ran out comes back at its rescue offer, with
+// its finds; given up there, the life-lose screen takes one life, and the next start does not
+// bring the level back to cost another.
+TEST(ResumeGame, ALevelWhoseTimeRanOutResumesAtItsRescueOfferAndCostsOneLifeOnce) {
+  SaveAt save(6);
+  const std::string file = save.path + "/seen.txt";
+  KilledAfter(save.path, file, [](GameRun& g) {
+    if (!Play(g) || !Find(g, 2)) return false;
+    GlobalGameData::SetTimer(2);
+    return g.Until([] { return Settled(AddTime()); }, 30 * 10);
+  });
+  const Seen before = Read(file);
+  ASSERT_EQ(before.found, 2);
+  ASSERT_EQ(before.timer, 0);
+
+  int lives = 0;
+  {
+    GameRun g(save.path);
+    ASSERT_TRUE(g.Until([&] { return g.StartScreenLive(); }));
+    lives = GlobalGameData::LifeCount();
+    ASSERT_GT(lives, 0);
+    g.TapButton(g.info.startPause->startContinueBtn.Get());
+    ASSERT_TRUE(g.Until([] { return Settled(AddTime()); })) << "the rescue offer";
+    EXPECT_TRUE(g.info.level->Resumed());
+    EXPECT_EQ(Look(g), before) << Text(Look(g));
+    // Given up: the life-lose screen takes one life.
+    g.TapButton(AddTime()->closeBtn.Get());
+    auto* lose = dynamic_cast<korvix::ui::LifeLoseScreen*>(korvix::ui::UIManager::instance()->lifeLoseScreenUI.Get());
+    ASSERT_TRUE(g.Until([&] { return Settled(lose) && lose->replayBtn->interactable; }, 300));
+    g.Frames(2);
+    EXPECT_EQ(GlobalGameData::LifeCount(), lives - 1);
+  }
+  // Started again from there (the window closed on the life-lose screen): the life stays
+  // taken and the level starts afresh.
+  GameRun g(save.path);
+  ASSERT_TRUE(g.Until([&] { return g.StartScreenLive(); }));
+  EXPECT_EQ(GlobalGameData::LifeCount(), lives - 1);
+  g.TapButton(g.info.startPause->startContinueBtn.Get());
+  ASSERT_TRUE(g.Until([&] { return g.info.level->State() == LevelState::Playing; }));
+  EXPECT_FALSE(g.info.level->Resumed());
+  EXPECT_EQ(GlobalGameData::Timer(), GlobalGameData::LevelTime());
+  EXPECT_EQ(Look(g).found, 0);
+}
+
+// Killed between the last find and the win's credit (the panel's finish animation): the next
+// start wins the level at once and credits it once; the next level follows.
+TEST(ResumeGame, KilledBeforeTheWinWasCreditedIsWonOnceOnTheNextStart) {
+  SaveAt save(6);
+  const std::string file = save.path + "/seen.txt";
+  int coins = 0;
+  KilledAfter(save.path, file, [&](GameRun& g) {
+    if (!Play(g)) return false;
+    auto* mgr = g.info.level->HogManager();
+    while (mgr->ActiveItemsCnt() > 1)
+      if (!Find(g, mgr->FoundCount() + 1)) return false;
+    if (!g.Until([&] { return g.ItemPoint().has_value(); }, 30)) return false;
+    g.Tap(*g.ItemPoint());
+    return g.info.level->State() == LevelState::LastItemFound;
+  });
+  const Seen before = Read(file);
+  {
+    platform::Prefs p(save.path);
+    coins = p.GetInt(GlobalGameData::SAVEDATA_COINS_COUNTER, 0);
+    EXPECT_EQ(p.GetInt(GlobalGameData::LEVEL, 0), 6);
+  }
+  GameRun g(save.path);
+  ASSERT_TRUE(g.Until([&] { return g.StartScreenLive(); }));
+  g.TapButton(g.info.startPause->startContinueBtn.Get());
+  ASSERT_TRUE(g.Until([] { return korvix::ui::FinishScreen::IsActive(); })) << "won at once";
+  const int reward = GlobalGameData::curRewardData.CoinsForStars + GlobalGameData::curRewardData.CoinsForTimer;
+  EXPECT_GT(reward, 0);
+  EXPECT_EQ(GlobalGameData::StarsScore(), before.stars);
+  EXPECT_EQ(GlobalGameData::CoinsCount(), coins + reward);
+  platform::Prefs p(save.path);
+  EXPECT_EQ(p.GetInt(GlobalGameData::LEVEL, 0), 7);
+  EXPECT_EQ(p.GetInt(GlobalGameData::GAME_STATE, 0), static_cast<int32_t>(GlobalGameData::GameStates::Other));
+}
+
+// A saved level state that does not fit the scene or the level starts the level afresh with one
+// log line: full time, no stars, nothing found. The good save is made once by a real level
+// (two finds, then the window closed); each case changes one piece of it.
+TEST(ResumeGame, ATamperedSaveStartsTheLevelAfresh) {
+  SaveAt good(6);
+  {
+    GameRun g(good.path);
+    ASSERT_TRUE(Play(g));
+    ASSERT_TRUE(Find(g, 2));
+    g.Frames(60);
+    g.app->OnApplicationQuit.Invoke();
+  }
+  using Names = HOGameSceneManager;
+  struct Case {
+    const char* name;
+    std::function<void(platform::Prefs&)> tamper;
+    const char* logged;  // a part of the one line that says why
+  };
+  const std::vector<Case> cases = {
+      {"wanted items of another scene", [](platform::Prefs& p) { p.SetString(Names::KEY_ACTIVE_ITEM_NAMES, "kettle,teapot"); },
+       "does not match"},
+      {"a start list of other items",
+       [](platform::Prefs& p) { p.SetString(Names::KEY_ITEM_NAMES_ON_START, "kettle,teapot,fork"); }, "does not match"},
+      {"more time than the level gives", [](platform::Prefs& p) { p.SetInt(GlobalGameData::TIMER, 5000); },
+       "does not fit level"},
+      {"more stars than two finds make", [](platform::Prefs& p) { p.SetInt(GlobalGameData::STARS, 999); },
+       "cannot follow"},
+      {"a scene that is not there", [](platform::Prefs& p) { p.SetString(GlobalGameData::CURGAME_SCENENAME, "nosuchscene"); },
+       "cannot be loaded"},
+      {"another mode", [](platform::Prefs& p) { p.SetString(GlobalGameData::CURGAME_MODE, "silhouette"); },
+       "does not match"},
+      {"another layout", [](platform::Prefs& p) { p.SetInt(GlobalGameData::CURGAME_LAYOUT, 1); }, "does not match"},
+      {"an older version of the game", [](platform::Prefs& p) { p.SetString(GlobalGameData::APP_VER, "0.1"); }, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir dir;
+    for (const auto& f : std::filesystem::directory_iterator(good.dir.path()))
+      if (f.path().filename().string().rfind("prefs.db", 0) == 0) std::filesystem::copy(f.path(), dir / f.path().filename().string());
+    {
+      platform::Prefs p(dir.path());
+      ASSERT_EQ(p.GetInt(GlobalGameData::GAME_STATE, 1), static_cast<int32_t>(GlobalGameData::GameStates::InGame));
+      c.tamper(p);
+      p.Save();
+    }
+    platform::Log::StartCapture();
+    GameRun g(dir.path());
+    const bool played = Play(g);
+    const auto lines = platform::Log::StopCapture();
+    ASSERT_TRUE(played);
+    EXPECT_FALSE(g.info.level->Resumed());
+    const Seen s = Look(g);
+    EXPECT_EQ(s.found, 0) << Text(s);
+    EXPECT_EQ(s.stars, 0);
+    EXPECT_EQ(s.timer, GlobalGameData::LevelTime());
+    EXPECT_EQ(GlobalGameData::Level(), 6);
+    if (c.logged) {
+      int told = 0;
+      for (const auto& l : lines)
+        if (l.find("afresh") != std::string::npos) {
+          ++told;
+          EXPECT_NE(l.find(c.logged), std::string::npos) << l;
+        }
+      EXPECT_EQ(told, 1);
+    }
+  }
+}

@@ -25,7 +25,7 @@ constexpr double kBudgetMs = 1000.0 / 60.0;
 
 class Spinner final : public ComponentT<Spinner> {
  public:
-  void Update() override { gameObject()->transform.localRotation += 1.0f; }
+  void Update() override { gameObject()->SetLocalRotation(gameObject()->LocalRotation() + 1.0f); }
 };
 
 // Sleeps far longer than the benchmark runs: a task that is checked every frame but never resumed.

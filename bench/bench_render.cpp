@@ -178,9 +178,9 @@ void BM_Frame300Sprites50Texts_Engine(benchmark::State& state) {
     sr->sortingOrder = i % 7;
     if (i % 15 == 0) sr->material = SpriteMaterial::Silhouette({0.1f, 0.1f, 0.1f, 1});
     o->SetLocalPosition({std::fmod(i * 0.73f, 12.f) - 6, std::fmod(i * 0.41f, 6.6f) - 3.3f, 0});
-    o->transform.localRotation = static_cast<float>((i * 37) % 360);
+    o->SetLocalRotation(static_cast<float>((i * 37) % 360));
     const float scale = 0.8f + 0.5f * static_cast<float>((i * 7) % 10) / 10.f;
-    o->transform.localScale = {scale, scale};
+    o->SetLocalScale({scale, scale});
     sprites.push_back(o);
   }
   Canvas* canvas = CreateCanvas(w, "Canvas", {1280, 720}, 1);
@@ -204,7 +204,7 @@ void BM_Frame300Sprites50Texts_Engine(benchmark::State& state) {
     const int f = static_cast<int>(app.FrameCount());
     camObj->SetLocalPosition({std::sin(static_cast<float>(f) * 0.05f) * 0.5f, 0, -10});
     cam->orthographicSize = 3.84f / (1.25f + 0.25f * std::sin(static_cast<float>(f) * 0.024f));
-    for (size_t i = 0; i < sprites.size(); ++i) sprites[i]->transform.localRotation += 1;
+    for (size_t i = 0; i < sprites.size(); ++i) sprites[i]->SetLocalRotation(sprites[i]->LocalRotation() + 1);
     auto t0 = std::chrono::steady_clock::now();
     app.Step();
     auto t1 = std::chrono::steady_clock::now();

@@ -56,7 +56,7 @@ struct HitScene {
     for (int i = 0; i < kItems; ++i) {
       auto* o = root->CreateChild("item" + std::to_string(i));
       o->SetLocalPosition({64.f + next() % 1920, 64.f + next() % 1408, 0});
-      o->transform.localRotation = static_cast<float>(next() % 360);
+      o->SetLocalRotation(static_cast<float>(next() % 360));
       auto* r = o->AddComponent<SpriteRenderer>();
       r->sprite = sprite;
       r->sortingOrder = i + 1;

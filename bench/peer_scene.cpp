@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     const float phase = static_cast<float>(lcg.Next() % 628) / 100.f;
     GameObject* obj = w.CreateObject("item" + std::to_string(i));
     obj->SetPosition({x, y, 0});
-    obj->transform.localRotation = rot;
+    obj->SetLocalRotation(rot);
     auto* sr = obj->AddComponent<SpriteRenderer>();
     sr->sprite = pics[static_cast<size_t>(i % 6)];
     sr->sortingOrder = i + 1;  // a higher index is drawn on top

@@ -126,9 +126,9 @@ std::shared_ptr<SceneTemplate> BuildSceneTemplate(std::shared_ptr<const SceneBun
   for (size_t i = 0; i < bundle.nodes.size(); ++i) {
     const BundleNode& n = bundle.nodes[i];
     GameObject* obj = i == 0 ? tpl->root.get() : objects[static_cast<size_t>(n.parent)]->CreateChild(n.name);
-    obj->transform.localPosition = n.pos;
-    obj->transform.localRotation = n.rot;
-    obj->transform.localScale = n.scale;
+    obj->SetLocalPosition(n.pos);
+    obj->SetLocalRotation(n.rot);
+    obj->SetLocalScale(n.scale);
     objects.push_back(obj);
   }
 

@@ -10,7 +10,8 @@ namespace platform {
 
 // ---- Component --------------------------------------------------------------------------
 
-Component::Component(const Component& other) : Lifetime(other), mEnabled(other.mEnabled) {}
+Component::Component(const Component& other)
+    : Lifetime(other), mWatchesPose(other.mWatchesPose), mEnabled(other.mEnabled) {}
 
 Component::~Component() = default;
 
@@ -177,11 +178,12 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorld) {
   else
     w->mRoots.push_back(std::move(owned));
   SetWorldRecursive(w);
+  PoseChanged();
   if (keepWorld) {
     SetPosition(worldPos);
     SetRotation(worldRot);
     Vec2 ps = newParent ? newParent->LossyScale() : Vec2{1, 1};
-    transform.localScale = {ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y};
+    SetLocalScale({ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y});
   }
   bool after = ActiveInHierarchy();
   if (before != after) PropagateActive(after);
@@ -192,73 +194,91 @@ void GameObject::SetWorldRecursive(World* w) {
   for (auto& ch : mChildren) ch->SetWorldRecursive(w);
 }
 
-namespace {
-// World position, rotation and scale in one walk down from the root (the same sums and
-// products as applying each parent in turn, without re-walking the chain at every level).
-struct WorldTRS {
-  Vec3 pos;
-  float rot = 0;
-  Vec2 scale{1, 1};
-};
-WorldTRS ComputeWorld(const GameObject* o) {
-  if (!o->Parent()) return {o->transform.localPosition, o->transform.localRotation, o->transform.localScale};
+void GameObject::PoseChanged() {
+  if (mPoseStale) return;  // and so is everything below
+  mPoseStale = true;
+  if (mHasPoseWatcher)
+    for (auto& c : mComponents)
+      if (c->mWatchesPose && !c->mDestroyed) c->OnPoseChanged();
+  for (auto& ch : mChildren) ch->PoseChanged();
+}
+
+void GameObject::SetLocalTransform(const Transform& t) {
+  mTransform = t;
+  PoseChanged();
+}
+
+// A setter that writes the value already there changes nothing, so layout code that sets the
+// same place every frame does not put the subtree's poses out of date.
+void GameObject::SetLocalPosition(Vec3 p) {
+  if (p == mTransform.localPosition) return;
+  mTransform.localPosition = p;
+  PoseChanged();
+}
+
+void GameObject::SetLocalRotation(float degrees) {
+  if (degrees == mTransform.localRotation) return;
+  mTransform.localRotation = degrees;
+  PoseChanged();
+}
+
+void GameObject::SetLocalScale(Vec2 s) {
+  if (s == mTransform.localScale) return;
+  mTransform.localScale = s;
+  PoseChanged();
+}
+
+// The world pose from the parent's and the local transform: the same sums and products as
+// applying each parent in turn from the root. The out-of-date part of the chain is brought up
+// to date top-down without recursion (a long chain is done 64 at a time).
+const GameObject::WorldPose& GameObject::CachedPose() const {
+  if (!mPoseStale) return mWorldPose;
   const GameObject* chain[64];
   int n = 0;
-  const GameObject* top = o;
-  for (; top && n < 64; top = top->Parent()) chain[n++] = top;
-  WorldTRS w;
-  if (top) w = ComputeWorld(top);  // deeper than 64: the rest above
-  bool first = !top;
+  const GameObject* top = this;
+  for (; top && top->mPoseStale && n < 64; top = top->mParent) chain[n++] = top;
+  if (top && top->mPoseStale) top->CachedPose();  // deeper than 64: the rest above first
   for (int i = n - 1; i >= 0; --i) {
-    const Transform& t = chain[i]->transform;
-    if (first) {
-      w.pos = t.localPosition;
-      w.rot = t.localRotation;
-      w.scale = t.localScale;
-      first = false;
-      continue;
+    const GameObject* o = chain[i];
+    const Transform& t = o->mTransform;
+    if (!o->mParent) {
+      o->mWorldPose = {t.localPosition, t.localRotation, t.localScale};
+    } else {
+      const WorldPose& w = o->mParent->mWorldPose;
+      // Unturned parents are the common case: no sine and cosine for them (same result).
+      const Vec2 scaled = t.localPosition.xy() * w.scale;
+      const Vec2 p = w.position.xy() + (w.rotation == 0 ? scaled : Rotate(scaled, w.rotation));
+      o->mWorldPose = {{p.x, p.y, w.position.z + t.localPosition.z}, w.rotation + t.localRotation, w.scale * t.localScale};
     }
-    // Unturned parents are the common case: no sine and cosine for them (same result).
-    const Vec2 scaled = t.localPosition.xy() * w.scale;
-    Vec2 p = w.pos.xy() + (w.rot == 0 ? scaled : Rotate(scaled, w.rot));
-    w.pos = {p.x, p.y, w.pos.z + t.localPosition.z};
-    w.rot = w.rot + t.localRotation;
-    w.scale = w.scale * t.localScale;
+    o->mPoseStale = false;
   }
-  return w;
+  return mWorldPose;
 }
-}  // namespace
 
-Vec3 GameObject::Position() const { return ComputeWorld(this).pos; }
+Vec3 GameObject::Position() const { return CachedPose().position; }
 
 void GameObject::SetPosition(Vec3 world) {
   if (!mParent) {
-    transform.localPosition = world;
+    SetLocalPosition(world);
     return;
   }
   Vec2 l = mParent->InverseTransformPoint(world.xy());
-  transform.localPosition = {l.x, l.y, world.z - mParent->Position().z};
+  SetLocalPosition({l.x, l.y, world.z - mParent->Position().z});
 }
 
-float GameObject::Rotation() const { return ComputeWorld(this).rot; }
+float GameObject::Rotation() const { return CachedPose().rotation; }
 
 void GameObject::SetRotation(float worldDegrees) {
-  transform.localRotation = mParent ? worldDegrees - mParent->Rotation() : worldDegrees;
+  SetLocalRotation(mParent ? worldDegrees - mParent->Rotation() : worldDegrees);
 }
 
-Vec2 GameObject::LossyScale() const { return ComputeWorld(this).scale; }
+Vec2 GameObject::LossyScale() const { return CachedPose().scale; }
 
-Vec2 GameObject::TransformPoint(Vec2 local) const {
-  WorldTRS w = ComputeWorld(this);
-  return w.pos.xy() + Rotate(local * w.scale, w.rot);
-}
+Vec2 GameObject::TransformPoint(Vec2 local) const { return CachedPose().TransformPoint(local); }
 
-Vec2 GameObject::InverseTransformPoint(Vec2 world) const { return Pose().InverseTransformPoint(world); }
+Vec2 GameObject::InverseTransformPoint(Vec2 world) const { return CachedPose().InverseTransformPoint(world); }
 
-GameObject::WorldPose GameObject::Pose() const {
-  WorldTRS w = ComputeWorld(this);
-  return {w.pos, w.rot, w.scale};
-}
+GameObject::WorldPose GameObject::Pose() const { return CachedPose(); }
 
 Vec2 GameObject::WorldPose::TransformPoint(Vec2 local) const { return position.xy() + Rotate(local * scale, rotation); }
 
@@ -270,6 +290,7 @@ Vec2 GameObject::WorldPose::InverseTransformPoint(Vec2 world) const {
 Component* GameObject::AttachComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->mGameObject = this;
+  mHasPoseWatcher |= raw->mWatchesPose;
   mComponents.push_back(std::move(c));
   if (mWorld && ActiveInHierarchy()) mWorld->AwakeAndEnable(raw);
   return raw;
@@ -303,13 +324,14 @@ std::unique_ptr<GameObject> World::CloneTree(const GameObject& src, CloneMap& ma
   auto copy = std::make_unique<GameObject>(src.Name());
   copy->tag = src.tag;
   copy->layer = src.layer;
-  copy->transform = src.transform;
+  copy->mTransform = src.mTransform;
   copy->mActiveSelf = src.mActiveSelf;
   map.Add(&src, copy.get(), copy->Token());
   for (auto& c : src.mComponents) {
     if (c->mDestroyed) continue;
     auto cc = c->Clone();
     cc->mGameObject = copy.get();
+    copy->mHasPoseWatcher |= cc->mWatchesPose;
     map.Add(c.get(), cc.get(), cc->Token());
     made.push_back(cc.get());
     copy->mComponents.push_back(std::move(cc));

@@ -89,11 +89,20 @@ class Component : public Lifetime {
   virtual void LateUpdate() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
+  // Called when the world pose of this component's object may have changed (its own transform,
+  // an ancestor's, or its parent), for components that asked with WatchPose(). It comes once
+  // per change after the pose was last read and must not change the tree: note it, act later.
+  virtual void OnPoseChanged() {}
+
+ protected:
+  // Asks for OnPoseChanged (call from the constructor; copies keep it).
+  void WatchPose() { mWatchesPose = true; }
 
  private:
   friend class GameObject;
   friend class World;
   GameObject* mGameObject = nullptr;
+  bool mWatchesPose = false;
   bool mEnabled = true;
   bool mAwoken = false;
   bool mStarted = false;
@@ -151,17 +160,21 @@ class GameObject : public Lifetime {
   // keepWorld is true.
   void SetParent(GameObject* newParent, bool keepWorld = false);
 
-  // Transform.
-  Transform transform;
-  Vec3 LocalPosition() const { return transform.localPosition; }
-  void SetLocalPosition(Vec3 p) { transform.localPosition = p; }
+  // Transform. Every change goes through these setters: the world pose is kept from one
+  // read to the next and worked out again only after this object or an ancestor moved.
+  const Transform& LocalTransform() const { return mTransform; }
+  void SetLocalTransform(const Transform& t);
+  Vec3 LocalPosition() const { return mTransform.localPosition; }
+  void SetLocalPosition(Vec3 p);
+  float LocalRotation() const { return mTransform.localRotation; }
+  void SetLocalRotation(float degrees);
+  Vec2 LocalScale() const { return mTransform.localScale; }
+  void SetLocalScale(Vec2 s);
   Vec3 Position() const;  // world position
   void SetPosition(Vec3 world);
   float Rotation() const;  // world rotation, degrees
   void SetRotation(float worldDegrees);
   Vec2 LossyScale() const;
-  void SetLocalScale(Vec2 s) { transform.localScale = s; }
-  Vec2 LocalScale() const { return transform.localScale; }
   // Local point -> world point and back.
   Vec2 TransformPoint(Vec2 local) const;
   Vec2 InverseTransformPoint(Vec2 world) const;
@@ -238,6 +251,11 @@ class GameObject : public Lifetime {
   void PropagateActive(bool nowActive);
   void DestroyNow();
   std::unique_ptr<GameObject> DetachFromParent();
+  // Marks the world pose of this object and of everything below it as out of date, telling
+  // the components that watch it. An object already out of date has its whole subtree out of
+  // date too (reading a pose brings its ancestors up to date first), so the walk stops there.
+  void PoseChanged();
+  const WorldPose& CachedPose() const;
 
   std::string mName;
   bool mActiveSelf = true;
@@ -247,6 +265,10 @@ class GameObject : public Lifetime {
   GameObject* mParent = nullptr;
   std::vector<std::unique_ptr<GameObject>> mChildren;
   std::vector<std::unique_ptr<Component>> mComponents;
+  Transform mTransform;
+  mutable WorldPose mWorldPose;
+  mutable bool mPoseStale = true;
+  bool mHasPoseWatcher = false;  // some component asked for OnPoseChanged
 };
 
 // Holds the root objects of the running scene and drives their lifecycle.
@@ -316,6 +338,15 @@ class World {
   // order) before its children's. False for the same component or when either is detached.
   static bool TreeOrderLess(const Component* a, const Component* b);
 
+  // Per-world data of a library above this one: one T per world, made on first use, gone with
+  // the world (after its objects).
+  template <class T>
+  T& Extension() {
+    auto& slot = mExtensions[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
+
  private:
   friend class GameObject;
   friend class Component;
@@ -334,6 +365,7 @@ class World {
   std::vector<Handle<Component>> mDeferredComponentKills;
   std::vector<Handle<Component>> mScratch;
   std::unordered_map<std::type_index, std::vector<Handle<Component>>> mRegistry;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> mExtensions;
 };
 
 }  // namespace platform

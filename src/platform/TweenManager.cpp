@@ -170,25 +170,25 @@ Tween TweenManager::Move(GameObject* obj, Vec3 to, float duration) {
 
 Tween TweenManager::MoveLocal(GameObject* obj, Vec3 to, float duration) {
   return ObjectValue<Vec3>(
-      obj, "MoveLocal", [obj] { return obj->transform.localPosition; },
-      [obj](Vec3 v) { obj->transform.localPosition = v; }, to, duration);
+      obj, "MoveLocal", [obj] { return obj->LocalPosition(); },
+      [obj](Vec3 v) { obj->SetLocalPosition(v); }, to, duration);
 }
 
 Tween TweenManager::MoveLocalX(GameObject* obj, float to, float duration) {
   return ObjectValue<float>(
-      obj, "MoveLocalX", [obj] { return obj->transform.localPosition.x; },
-      [obj](float v) { obj->transform.localPosition.x = v; }, to, duration);
+      obj, "MoveLocalX", [obj] { return obj->LocalPosition().x; },
+      [obj](float v) { obj->SetLocalPosition({v, obj->LocalPosition().y, obj->LocalPosition().z}); }, to, duration);
 }
 
 Tween TweenManager::MoveLocalY(GameObject* obj, float to, float duration) {
   return ObjectValue<float>(
-      obj, "MoveLocalY", [obj] { return obj->transform.localPosition.y; },
-      [obj](float v) { obj->transform.localPosition.y = v; }, to, duration);
+      obj, "MoveLocalY", [obj] { return obj->LocalPosition().y; },
+      [obj](float v) { obj->SetLocalPosition({obj->LocalPosition().x, v, obj->LocalPosition().z}); }, to, duration);
 }
 
 Tween TweenManager::Scale(GameObject* obj, Vec2 to, float duration) {
   return ObjectValue<Vec2>(
-      obj, "Scale", [obj] { return obj->transform.localScale; }, [obj](Vec2 v) { obj->transform.localScale = v; }, to,
+      obj, "Scale", [obj] { return obj->LocalScale(); }, [obj](Vec2 v) { obj->SetLocalScale(v); }, to,
       duration);
 }
 
@@ -196,8 +196,8 @@ Tween TweenManager::Scale(GameObject* obj, float to, float duration) { return Sc
 
 Tween TweenManager::Rotate(GameObject* obj, float toDegrees, float duration) {
   return ObjectValue<float>(
-      obj, "Rotate", [obj] { return obj->transform.localRotation; },
-      [obj](float v) { obj->transform.localRotation = v; }, toDegrees, duration);
+      obj, "Rotate", [obj] { return obj->LocalRotation(); },
+      [obj](float v) { obj->SetLocalRotation(v); }, toDegrees, duration);
 }
 
 Tween TweenManager::MovePath(GameObject* obj, std::vector<Vec3> waypoints, float duration, bool local,
@@ -206,8 +206,8 @@ Tween TweenManager::MovePath(GameObject* obj, std::vector<Vec3> waypoints, float
   std::function<Vec3()> getter;
   std::function<void(Vec3)> setter;
   if (local) {
-    getter = [obj] { return obj->transform.localPosition; };
-    setter = [obj](Vec3 v) { obj->transform.localPosition = v; };
+    getter = [obj] { return obj->LocalPosition(); };
+    setter = [obj](Vec3 v) { obj->SetLocalPosition(v); };
   } else {
     getter = [obj] { return obj->Position(); };
     setter = [obj](Vec3 v) { obj->SetPosition(v); };
@@ -275,7 +275,12 @@ template <class T>
 Tween TweenManager::ObjectShake(GameObject* obj, const char* what, T Transform::*value, float duration,
                                 float strength, int vibrato, float randomness, bool fadeOut) {
   SEEKWELL_TWEEN_OBJECT_GUARD(what)
-  return Shake<T>([obj, value] { return obj->transform.*value; }, [obj, value](T v) { obj->transform.*value = v; },
+  return Shake<T>([obj, value] { return obj->LocalTransform().*value; },
+                  [obj, value](T v) {
+                    Transform t = obj->LocalTransform();
+                    t.*value = v;
+                    obj->SetLocalTransform(t);
+                  },
                   duration, strength, vibrato, randomness, fadeOut)
       .SetLink(obj);
 }

@@ -220,7 +220,7 @@ HOGameSceneManager* HOGamePlayController::placeScene(const SceneTemplate& tmpl, 
                                                      bool restore) {
   platform::GameObject* copy = gameObject()->world()->Instantiate(*tmpl.root, gameObject());
   copy->SetLocalPosition({0, 0, 0});
-  copy->transform.localRotation = 0;
+  copy->SetLocalRotation(0);
   copy->SetLocalScale({1, 1});
   auto* mgr = copy->GetComponent<HOGameSceneManager>();
   if (!mgr) {

@@ -278,7 +278,7 @@ FeedbackPools BuildFeedbackPools(platform::World& w, platform::GameObject* paren
       img->color = {0.9f, 0.1f, 0.1f, 1};
       img->raycastTarget = false;
       bar->GetComponent<platform::RectTransform>()->SetSizeDelta({60, 12});
-      bar->transform.localRotation = angle;
+      bar->SetLocalRotation(angle);
     }
     auto* to = platform::CreateUIObject(w, o, "Penalty");
     auto* trt = to->GetComponent<platform::RectTransform>();

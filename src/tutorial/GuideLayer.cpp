@@ -92,7 +92,7 @@ struct Builder {
       img->color = {1.0f, 0.86f, 0.72f, 1};
     }
     if (mirrored) o->SetLocalScale({-1, 1});
-    o->transform.localRotation = degrees;
+    o->SetLocalRotation(degrees);
     return o;
   }
   GameObject* icon(GameObject* parent, const char* name, const char* sprite, Vec2 pos, float size) const {

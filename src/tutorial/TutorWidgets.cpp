@@ -148,7 +148,7 @@ void TutorArrow::ShowArrow(Vec2 anchoredPos, Vec2 shiftPos, Vec2 scale, float ro
   o->SetActive(true);
   if (auto* rt = o->GetComponent<platform::RectTransform>()) rt->SetAnchoredPosition(anchoredPos + shiftPos);
   o->SetLocalScale({0, 0});
-  o->transform.localRotation = rotation;
+  o->SetLocalRotation(rotation);
   if (imgRt) imgRt->SetAnchoredPosition({0, kBobFrom});
   auto& tw = app().tweens();
   auto self = platform::MakeHandle(this);

@@ -101,7 +101,7 @@ void GlowText::GlowAnim(float dur) {
 // --- Rotate -------------------------------------------------------------------------------------
 
 void Rotate::Start() {
-  angle.z = gameObject()->transform.localRotation;
+  angle.z = gameObject()->LocalRotation();
   mBaseScale = gameObject()->LocalScale();
 }
 
@@ -111,7 +111,7 @@ void Rotate::Update() {
 }
 
 void Rotate::apply() {
-  gameObject()->transform.localRotation = angle.z;
+  gameObject()->SetLocalRotation(angle.z);
   const float c = std::cos(angle.y * platform::kDeg2Rad) * std::cos(angle.x * platform::kDeg2Rad);
   gameObject()->SetLocalScale({mBaseScale.x * c, mBaseScale.y});
 }
@@ -120,7 +120,7 @@ void Rotate::apply() {
 
 void RotatedElement::OnEnable() {
   seq.Kill();
-  gameObject()->transform.localRotation = 0;
+  gameObject()->SetLocalRotation(0);
   seq = app().tweens()
             .Rotate(gameObject(), 360.f, kTurnSeconds)
             .SetEase(Ease::Linear)

@@ -85,7 +85,7 @@ TEST(SceneTemplate, BuildsADetachedTree) {
   EXPECT_EQ(bg->LocalPosition(), (platform::Vec3{512, 384, 10}));
   GameObject* knife = root.Find("background/knife_item01_diff1_layout_1");
   ASSERT_TRUE(knife);
-  EXPECT_EQ(knife->transform.localRotation, 15);
+  EXPECT_EQ(knife->LocalRotation(), 15);
   EXPECT_FALSE(root.Find("background/cup_silhouette_1_1")->ActiveSelf());
   EXPECT_TRUE(root.Find("background/cup_item01_diff1_layout_1/cup_patch"));
 

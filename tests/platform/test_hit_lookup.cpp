@@ -43,6 +43,85 @@ struct HitLookupTest : ::testing::Test {
   }
 };
 
+// The world pose worked out plainly from the local transforms down the parent chain (the same
+// sums and products as the engine, so the answers agree to the bit), never from a kept pose.
+GameObject::WorldPose PlainPose(const GameObject* o) {
+  std::vector<const GameObject*> chain;
+  for (; o; o = o->Parent()) chain.push_back(o);
+  GameObject::WorldPose w;
+  for (size_t i = chain.size(); i-- > 0;) {
+    const Transform& t = chain[i]->LocalTransform();
+    if (i + 1 == chain.size()) {
+      w = {t.localPosition, t.localRotation, t.localScale};
+      continue;
+    }
+    const Vec2 scaled = t.localPosition.xy() * w.scale;
+    const Vec2 p = w.position.xy() + (w.rotation == 0 ? scaled : Rotate(scaled, w.rotation));
+    w = {{p.x, p.y, w.position.z + t.localPosition.z}, w.rotation + t.localRotation, w.scale * t.localScale};
+  }
+  return w;
+}
+
+// What a tap at this world point should hit, by walking every enabled collider in tree order
+// (the later one winning ties) with plainly worked-out poses.
+GameObject* PlainHit(World& w, Vec2 p) {
+  PolygonCollider2D* best = nullptr;
+  int bl = 0, bo = 0;
+  for (auto* c : w.FindAll<PolygonCollider2D>()) {
+    if (!c->IsActiveAndEnabled()) continue;
+    const GameObject::WorldPose pose = PlainPose(c->gameObject());
+    if (!(std::fabs(pose.scale.x) > 1e-12f) || !(std::fabs(pose.scale.y) > 1e-12f)) continue;
+    if (!PointInPolygon(pose.InverseTransformPoint(p) - c->Offset(), c->EffectivePoints())) continue;
+    auto* sr = c->gameObject()->GetComponent<SpriteRenderer>();
+    if (!best || sr->sortingLayer > bl || (sr->sortingLayer == bl && sr->sortingOrder >= bo)) {
+      best = c;
+      bl = sr->sortingLayer;
+      bo = sr->sortingOrder;
+    }
+  }
+  return best ? best->gameObject() : nullptr;
+}
+
+// A random scene of n items with shared sorting orders, rotations, uneven and negative scales,
+// offsets, nested objects and switched-off parts.
+struct RandomScene {
+  World& w;
+  uint32_t s = 12345;
+  std::vector<Handle<GameObject>> made;
+  uint32_t Next() { return s = s * 1664525u + 1013904223u; }
+  int Pick(int n) { return static_cast<int>(Next() >> 8) % n; }
+  GameObject* Any() {
+    std::erase_if(made, [](const Handle<GameObject>& h) { return !h; });
+    return made.empty() ? nullptr : made[static_cast<size_t>(Pick(static_cast<int>(made.size())))].Get();
+  }
+  std::vector<Vec2> Outline() {
+    std::vector<Vec2> poly;
+    const int corners = 3 + Pick(6);
+    for (int j = 0; j < corners; ++j) poly.push_back({static_cast<float>(Pick(120)) - 40, static_cast<float>(Pick(120)) - 40});
+    return poly;
+  }
+  Vec2 Scale() { return {(Pick(2) ? 1 : -1) * (0.5f + Pick(20) / 10.f), 0.5f + Pick(20) / 10.f}; }
+  Vec2 Offset() { return {static_cast<float>(Pick(40)) - 20, static_cast<float>(Pick(40)) - 20}; }
+  void Build(int n) {
+    for (int i = 0; i < n; ++i) {
+      GameObject* parent = made.empty() || Pick(3) ? nullptr : Any();
+      auto* o = w.CreateObject("o" + std::to_string(i), parent);
+      o->SetLocalPosition({static_cast<float>(Pick(800)) - (parent ? 400 : 0), static_cast<float>(Pick(600)) - (parent ? 300 : 0), 0});
+      o->SetLocalRotation(static_cast<float>(Pick(360)));
+      o->SetLocalScale(Scale());
+      auto* sr = o->AddComponent<SpriteRenderer>();
+      sr->sortingOrder = Pick(3);
+      sr->sortingLayer = Pick(4) == 0 ? 1 : 0;
+      auto* col = o->AddComponent<PolygonCollider2D>();
+      col->points = Outline();
+      col->SetOffset(Offset());
+      if (Pick(10) == 0) col->SetEnabled(false);
+      if (Pick(15) == 0) o->SetActive(false);
+      made.push_back(MakeHandle(o));
+    }
+  }
+};
+
 }  // namespace
 
 TEST_F(HitLookupTest, EqualOrdersGoToTheLaterInTreeWhateverTheEnableOrder) {
@@ -98,16 +177,16 @@ TEST_F(HitLookupTest, NewPointsAreUsedAtOnceAndFarReachingOutlinesAreNotRejected
   EXPECT_EQ(HitAt({400, 300}), "");
   // The offset, the rotation and a negative, uneven scale all move the area with it.
   col->points = Box(5);
-  col->offset = {0, 60};
-  o->transform.localRotation = 90;
+  col->SetOffset({0, 60});
+  o->SetLocalRotation(90);
   o->SetLocalScale({-2, 0.5f});
-  Vec2 expected = o->TransformPoint(col->offset);  // (400 - 30, 300)
+  Vec2 expected = o->TransformPoint(col->Offset());  // (400 - 30, 300)
   EXPECT_NEAR(expected.x, 370, 1e-3);
   EXPECT_NEAR(expected.y, 300, 1e-3);
   EXPECT_EQ(HitAt(expected), "o");
   EXPECT_EQ(HitAt({400, 300}), "");
   // Outlines with a point that is not a number never reject on reach, and never crash.
-  col->offset = {};
+  col->SetOffset({});
   col->points = {{-5, -5}, {5, -5}, {NAN, 5}, {-5, 5}};
   EXPECT_TRUE(std::isinf(col->points.Radius()));
   (void)HitAt({400, 300});
@@ -179,52 +258,62 @@ TEST(WorldRegistry, TreeOrderAndRegisteredComponentsOfOneWorld) {
 // in tree order, the later one winning ties), over random scenes with shared sorting orders,
 // rotations, uneven and negative scales, offsets, nested objects and switched-off parts.
 TEST_F(HitLookupTest, AgreesWithAPlainWalkOfTheTree) {
-  uint32_t s = 12345;
-  auto next = [&s] { return s = s * 1664525u + 1013904223u; };
-  auto pick = [&](int n) { return static_cast<int>(next() >> 8) % n; };
-  std::vector<GameObject*> made;
-  for (int i = 0; i < 120; ++i) {
-    GameObject* parent = made.empty() || pick(3) ? nullptr : made[static_cast<size_t>(pick(static_cast<int>(made.size())))];
-    auto* o = t.world().CreateObject("o" + std::to_string(i), parent);
-    o->SetLocalPosition({static_cast<float>(pick(800)) - (parent ? 400 : 0), static_cast<float>(pick(600)) - (parent ? 300 : 0), 0});
-    o->transform.localRotation = static_cast<float>(pick(360));
-    o->SetLocalScale({(pick(2) ? 1 : -1) * (0.5f + pick(20) / 10.f), 0.5f + pick(20) / 10.f});
-    auto* sr = o->AddComponent<SpriteRenderer>();
-    sr->sortingOrder = pick(3);
-    sr->sortingLayer = pick(4) == 0 ? 1 : 0;
-    auto* col = o->AddComponent<PolygonCollider2D>();
-    std::vector<Vec2> poly;
-    const int corners = 3 + pick(6);
-    for (int j = 0; j < corners; ++j) poly.push_back({static_cast<float>(pick(120)) - 40, static_cast<float>(pick(120)) - 40});
-    col->points = poly;
-    col->offset = {static_cast<float>(pick(40)) - 20, static_cast<float>(pick(40)) - 20};
-    if (pick(10) == 0) col->SetEnabled(false);
-    if (pick(15) == 0) o->SetActive(false);
-    made.push_back(o);
-  }
-  auto reference = [&](Vec2 p) -> GameObject* {
-    PolygonCollider2D* best = nullptr;
-    int bl = 0, bo = 0;
-    for (auto* c : t.world().FindAll<PolygonCollider2D>()) {
-      if (!c->IsActiveAndEnabled()) continue;
-      Vec2 sc = c->gameObject()->LossyScale();
-      if (sc.x == 0 || sc.y == 0) continue;
-      if (!PointInPolygon(c->gameObject()->InverseTransformPoint(p) - c->offset, c->EffectivePoints())) continue;
-      auto* sr = c->gameObject()->GetComponent<SpriteRenderer>();
-      if (!best || sr->sortingLayer > bl || (sr->sortingLayer == bl && sr->sortingOrder >= bo)) {
-        best = c;
-        bl = sr->sortingLayer;
-        bo = sr->sortingOrder;
-      }
-    }
-    return best ? best->gameObject() : nullptr;
-  };
+  RandomScene scene{t.world()};
+  scene.Build(120);
   int hits = 0;
   for (int i = 0; i < 1000; ++i) {
-    Vec2 p{static_cast<float>(pick(8000)) / 10, static_cast<float>(pick(6000)) / 10};
-    GameObject* want = reference(p);
+    Vec2 p{static_cast<float>(scene.Pick(8000)) / 10, static_cast<float>(scene.Pick(6000)) / 10};
+    GameObject* want = PlainHit(t.world(), p);
     hits += want != nullptr;
     ASSERT_EQ(events->RaycastScene(p).object, want) << p.x << "," << p.y;
   }
   EXPECT_GT(hits, 300);  // the scene is busy enough for ties and overlaps to matter
+}
+
+// Taps keep agreeing with the plain walk while, between them, things move, turn, scale, change
+// parents, switch on and off, change outline or offset, are destroyed or copied, and the camera
+// pans and zooms; poses are read in between (as drawing does) and frames run, so kept poses and
+// boxes are both fresh and out of date when a tap comes.
+TEST_F(HitLookupTest, AgreesWithAPlainWalkAsThingsMoveBetweenTaps) {
+  World& w = t.world();
+  RandomScene scene{w, 777};
+  scene.Build(80);
+  GameObject* camObj = w.Find("cam");
+  auto* cam = camObj->GetComponent<Camera>();
+  int hits = 0, taps = 0;
+  for (int step = 0; step < 400; ++step) {
+    for (int ops = 1 + scene.Pick(3); ops > 0; --ops) {
+      GameObject* o = scene.Any();
+      if (!o) break;
+      auto* col = o->GetComponent<PolygonCollider2D>();
+      const Vec3 at{static_cast<float>(scene.Pick(800)) - 100, static_cast<float>(scene.Pick(600)) - 100, 0};
+      switch (scene.Pick(14)) {
+        case 0: o->SetLocalPosition(at); break;
+        case 1: o->SetLocalRotation(static_cast<float>(scene.Pick(360))); break;
+        case 2: o->SetLocalScale(scene.Pick(10) ? scene.Scale() : Vec2{0, 1}); break;
+        case 3: o->SetPosition(at); break;
+        case 4: o->SetParent(scene.Pick(3) ? scene.Any() : nullptr, scene.Pick(2) == 0); break;
+        case 5: o->SetActive(!o->ActiveSelf()); break;
+        case 6: if (col) col->SetEnabled(!col->IsEnabled()); break;
+        case 7: if (col) col->points = scene.Outline(); break;
+        case 8: if (col) col->SetOffset(scene.Offset()); break;
+        case 9: if (scene.Pick(3) == 0) w.DestroyImmediate(o); break;
+        case 10: scene.made.push_back(MakeHandle(w.Instantiate(*o, scene.Pick(2) ? scene.Any() : nullptr))); break;
+        case 11:
+          camObj->SetLocalPosition({at.x + 100, at.y + 100, -10});
+          cam->orthographicSize = 150.f + static_cast<float>(scene.Pick(300));
+          break;
+        case 12: (void)o->Position(); break;  // a read brings o and its ancestors up to date
+        default: t.Frames(1); break;           // drawing reads every pose
+      }
+    }
+    ASSERT_EQ(camObj->Position(), PlainPose(camObj).position) << "step " << step;
+    for (int q = 0; q < 5; ++q, ++taps) {
+      const Vec2 screen{static_cast<float>(scene.Pick(8000)) / 10, static_cast<float>(scene.Pick(6000)) / 10};
+      GameObject* want = PlainHit(w, cam->ScreenToWorldPoint(Vec3(screen)).xy());
+      hits += want != nullptr;
+      ASSERT_EQ(events->RaycastScene(screen).object, want) << "step " << step << " at " << screen.x << "," << screen.y;
+    }
+  }
+  EXPECT_GT(hits, taps / 8);  // enough of the taps land on something for the moves to matter
 }

@@ -140,7 +140,7 @@ TEST_F(ObjectTest, DestroyingAComponentKeepsTheObject) {
 TEST_F(ObjectTest, WorldTransformsComposeAndInvert) {
   auto* p = t.world().CreateObject("p");
   p->SetLocalPosition({10, 0, 0});
-  p->transform.localRotation = 90;
+  p->SetLocalRotation(90);
   p->SetLocalScale({2, 2});
   auto* c = p->CreateChild("c");
   c->SetLocalPosition({1, 0, 0});

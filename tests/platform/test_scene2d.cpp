@@ -85,7 +85,7 @@ TEST(Scene2dSprite, RendererBoundsFollowRotationScaleAndFlip) {
   EXPECT_EQ(sr->Bounds(), (Rect{60, 50, 40, 20}));
   sr->flipX = false;
   o->SetLocalScale({2, 3});
-  o->transform.localRotation = 90;
+  o->SetLocalRotation(90);
   Rect b = sr->Bounds();
   EXPECT_NEAR(b.x, 40, kEps);
   EXPECT_NEAR(b.y, 50, kEps);
@@ -114,7 +114,7 @@ TEST(Scene2dCollider, WorldTestAppliesPositionRotationAndScaleOfTheTree) {
   parent->SetLocalScale({2, 2});
   auto* o = parent->CreateChild("item");
   o->SetLocalPosition({10, 0, 0});  // world (120, 100)
-  o->transform.localRotation = 45;
+  o->SetLocalRotation(45);
   auto* col = o->AddComponent<PolygonCollider2D>();
   // A thin bar along local x: from -10 to 10, 1 high.
   col->points = {{-10, -0.5f}, {10, -0.5f}, {10, 0.5f}, {-10, 0.5f}};
@@ -124,7 +124,7 @@ TEST(Scene2dCollider, WorldTestAppliesPositionRotationAndScaleOfTheTree) {
   EXPECT_TRUE(col->OverlapPoint({120 - d, 100 - d}));
   EXPECT_FALSE(col->OverlapPoint({120 + 16, 100}));  // where the unrotated bar would be
   EXPECT_FALSE(col->OverlapPoint({120 + 24 * std::sqrt(0.5f) , 100 + 24 * std::sqrt(0.5f)}));  // beyond the end (12 local)
-  col->offset = {5, 0};
+  col->SetOffset({5, 0});
   EXPECT_TRUE(col->OverlapPoint({120 + 2 * 14 * std::sqrt(0.5f), 100 + 2 * 14 * std::sqrt(0.5f)}));
   // A squashed object has no area: never hit, even at its origin.
   o->SetLocalScale({0, 1});
@@ -163,7 +163,7 @@ TEST_P(Scene2dCameraConversions, RoundTripAndKnownPoints) {
   RecApp t(c.w, c.h);
   auto* o = t.world().CreateObject("cam");
   o->SetLocalPosition(c.position);
-  o->transform.localRotation = c.rotation;
+  o->SetLocalRotation(c.rotation);
   auto* cam = o->AddComponent<Camera>();
   cam->orthographicSize = c.ortho;
   cam->rect = c.viewport;

@@ -32,7 +32,7 @@ TEST(TweenTransforms, MoveScaleRotateReachTheirTargets) {
   parent->SetLocalPosition({10, 0, 0});
   GameObject* a = t.world().CreateObject("a", parent);
   GameObject* b = t.world().CreateObject("b");
-  b->transform.localRotation = 30;
+  b->SetLocalRotation(30);
   tw.Move(a, {20, 5, 0}, 1).SetEase(Ease::Linear);  // world space: local ends at (10, 5)
   tw.Scale(a, 2.f, 1).SetEase(Ease::Linear);
   tw.Rotate(b, 720, 1).SetRelative().SetEase(Ease::Linear);  // two full turns on top of 30
@@ -40,12 +40,12 @@ TEST(TweenTransforms, MoveScaleRotateReachTheirTargets) {
   t.Seconds(0.5);
   EXPECT_NEAR(a->Position().x, 15, 1e-4f);
   EXPECT_NEAR(a->LocalScale().x, 1.5f, 1e-6f);
-  EXPECT_NEAR(b->transform.localRotation, 390, 1e-3f);
+  EXPECT_NEAR(b->LocalRotation(), 390, 1e-3f);
   t.Seconds(0.5);
   EXPECT_NEAR(a->LocalPosition().x, 10, 1e-4f);
   EXPECT_NEAR(a->LocalPosition().y, 5, 1e-4f);
   EXPECT_EQ(a->LocalScale(), (Vec2{2, 2}));
-  EXPECT_FLOAT_EQ(b->transform.localRotation, 750);
+  EXPECT_FLOAT_EQ(b->LocalRotation(), 750);
   EXPECT_FLOAT_EQ(b->LocalPosition().y, -4);
   EXPECT_EQ(tw.ActiveCount(), 0u);
 }
@@ -286,7 +286,7 @@ TEST(TweenShake, SameSeedSameShakeOtherSeedOtherShake) {
 TEST(TweenShake, RotationAndScaleShakesReturnToStart) {
   TestApp t(1.0 / 60);
   GameObject* o = t.world().CreateObject("o");
-  o->transform.localRotation = 15;
+  o->SetLocalRotation(15);
   o->SetLocalScale({2, 1});
   bool done = false;
   t.app->tweens().ShakeRotation(o, 0.5f, 20);
@@ -294,12 +294,12 @@ TEST(TweenShake, RotationAndScaleShakesReturnToStart) {
   bool moved = false;
   for (int i = 0; i < 30; ++i) {
     t.Frames(1);
-    moved |= o->transform.localRotation != 15.f;
-    EXPECT_LE(std::fabs(o->transform.localRotation - 15), 20.001f);
+    moved |= o->LocalRotation() != 15.f;
+    EXPECT_LE(std::fabs(o->LocalRotation() - 15), 20.001f);
   }
   EXPECT_TRUE(moved);
   EXPECT_TRUE(done);
-  EXPECT_FLOAT_EQ(o->transform.localRotation, 15);
+  EXPECT_FLOAT_EQ(o->LocalRotation(), 15);
   EXPECT_EQ(o->LocalScale(), (Vec2{2, 1}));
 }
 

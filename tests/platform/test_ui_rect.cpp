@@ -100,7 +100,7 @@ TEST(UiRect, MovingTheObjectDirectlyIsTakenOverAndScaleRotateAboutThePivot) {
   ExpectRect(rt->ScreenRect(), {50, 60, 100, 50});
   o->SetLocalScale({2, 2});
   ExpectRect(rt->ScreenRect(), {50, 60, 200, 100});
-  o->transform.localRotation = 90;  // about the pivot at the bottom-left corner
+  o->SetLocalRotation(90);  // about the pivot at the bottom-left corner
   ExpectRect(rt->ScreenRect(), {-50, 60, 100, 200});
   Vec2 c[4];
   rt->GetWorldCorners(c);

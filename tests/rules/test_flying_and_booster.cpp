@@ -78,7 +78,7 @@ TEST_F(FlightTest, LandsScaledThenCallsBackAndRemovesItsBehaviour) {
 }
 
 TEST_F(FlightTest, SpinsTwoFullTurnsAndStaysPutWhenAlreadyThere) {
-  coin->transform.localRotation = 30;
+  coin->SetLocalRotation(30);
   bool done = false;
   FlyingObjectsEmitter::ThrowGO(coin, coin->Position(), 2.f, 0.5f, platform::Ease::Linear, 1.f, true, false,
                                 [&] { done = true; });
@@ -86,7 +86,7 @@ TEST_F(FlightTest, SpinsTwoFullTurnsAndStaysPutWhenAlreadyThere) {
   ExpectNear(coin->Position(), {100, 100, 0}, 0.01f);
   t.Seconds(0.3);
   EXPECT_TRUE(done);
-  EXPECT_NEAR(coin->transform.localRotation, 30 + 720, 0.01f);
+  EXPECT_NEAR(coin->LocalRotation(), 30 + 720, 0.01f);
   EXPECT_NEAR(coin->LocalScale().x, 2.f, 1e-3);
 }
 

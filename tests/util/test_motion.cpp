@@ -144,13 +144,13 @@ TEST(UiMotion, GlowFadesItsCopyAndHidesIt) {
 TEST(UiMotion, SpinnersTurnAtTheirSpeed) {
   testing_support::TestApp t;
   auto* spinner = t.world().CreateObject("Spinner");
-  spinner->transform.localRotation = 45;
+  spinner->SetLocalRotation(45);
   spinner->AddComponent<korvix::RotatedElement>();
-  EXPECT_FLOAT_EQ(spinner->transform.localRotation, 0.f) << "starts from no rotation";
+  EXPECT_FLOAT_EQ(spinner->LocalRotation(), 0.f) << "starts from no rotation";
   t.Seconds(2.5);
-  EXPECT_NEAR(spinner->transform.localRotation, 180.f, 1.f);
+  EXPECT_NEAR(spinner->LocalRotation(), 180.f, 1.f);
   t.Seconds(2.5);
-  EXPECT_NEAR(std::fmod(spinner->transform.localRotation, 360.f), 0.f, 1.5f);
+  EXPECT_NEAR(std::fmod(spinner->LocalRotation(), 360.f), 0.f, 1.5f);
 
   auto* coin = t.world().CreateObject("Coin");
   auto* rot = coin->AddComponent<korvix::Rotate>();

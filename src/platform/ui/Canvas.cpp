@@ -100,12 +100,12 @@ void Canvas::UpdateTransform() {
     float unitsPerCanvasUnit = px.h > 0 ? 2 * c->orthographicSize / (px.h / sf) : 1.f;
     o->SetPosition({cp.x, cp.y, cp.z + planeDistance});
     o->SetRotation(c->gameObject()->Rotation());
-    o->transform.localScale = {safeDiv(unitsPerCanvasUnit, parentScale.x), safeDiv(unitsPerCanvasUnit, parentScale.y)};
+    o->SetLocalScale({safeDiv(unitsPerCanvasUnit, parentScale.x), safeDiv(unitsPerCanvasUnit, parentScale.y)});
   } else {
     Vec3 cur = o->Position();
     o->SetPosition({px.x + px.w * 0.5f, px.y + px.h * 0.5f, cur.z});
     o->SetRotation(0);
-    o->transform.localScale = {safeDiv(sf, parentScale.x), safeDiv(sf, parentScale.y)};
+    o->SetLocalScale({safeDiv(sf, parentScale.x), safeDiv(sf, parentScale.y)});
   }
 }
 

@@ -67,10 +67,11 @@ RaycastResult EventSystem::RaycastUI(Vec2 screen) const {
 RaycastResult EventSystem::RaycastScene(Vec2 screen) const {
   if (!gameObject() || !gameObject()->world()) return {};
   World& w = *gameObject()->world();
-  // Enabled colliders list themselves with the world; their order is not tree order, so ties
-  // are settled by comparing tree positions, and only between equals. The list is walked in
-  // place: a tap asks this once or twice a frame, of a few hundred colliders, and most are
-  // turned away by each collider's bounding circle before any polygon test.
+  // Enabled colliders list themselves in the world's collider index, each with a box in world
+  // units kept current as things move; only those whose box holds the point get the exact
+  // test. The index is in no particular order, so ties are settled by comparing tree
+  // positions, and only between equals.
+  ColliderIndex& index = w.Extension<ColliderIndex>();
   auto cameras = Camera::AllCameras(w);
   for (auto it = cameras.rbegin(); it != cameras.rend(); ++it) {
     Camera* cam = *it;
@@ -79,10 +80,11 @@ RaycastResult EventSystem::RaycastScene(Vec2 screen) const {
     Vec3 world = cam->ScreenToWorldPoint(Vec3(screen));
     PolygonCollider2D* best = nullptr;
     int bestLayer = 0, bestOrder = 0;
-    w.ForEachRegistered<PolygonCollider2D>([&](PolygonCollider2D* c) {
-      if (!cam->SeesLayer(c->gameObject()->layer) || !c->OverlapPoint(world.xy())) return;
-      if (!c->IsActiveAndEnabled()) return;  // a hook is switching it off right now
-      auto* sr = c->gameObject()->GetComponent<SpriteRenderer>();
+    for (PolygonCollider2D* c : index.Candidates(world.xy())) {
+      GameObject* o = c->gameObject();
+      if (!o || o->world() != &w || !cam->SeesLayer(o->layer) || !c->OverlapPoint(world.xy())) continue;
+      if (!c->IsActiveAndEnabled()) continue;  // a hook is switching it off right now
+      auto* sr = o->GetComponent<SpriteRenderer>();
       int layer = sr ? sr->sortingLayer : 0, order = sr ? sr->sortingOrder : 0;
       bool wins = !best || layer > bestLayer || (layer == bestLayer && order > bestOrder) ||
                   (layer == bestLayer && order == bestOrder && World::TreeOrderLess(best, c));  // later one wins
@@ -91,7 +93,7 @@ RaycastResult EventSystem::RaycastScene(Vec2 screen) const {
         bestLayer = layer;
         bestOrder = order;
       }
-    });
+    }
     if (best) {
       RaycastResult r;
       r.object = best->gameObject();

@@ -53,12 +53,11 @@ Vec2 RectTransform::SyncWith(const RectTransform* p, Vec2 ps) const {
     Vec2 amax = pmin + mAnchorMax * ps;
     ref = amin + (amax - amin) * mPivot;
   }
-  Vec2 local = o->transform.localPosition.xy();
+  Vec2 local = o->LocalPosition().xy();
   // Someone moved the object directly since we last placed it: keep that placement.
   if (mWritten && !(local == mLastWritten)) mAnchoredPosition = local - ref;
   Vec2 want = ref + mAnchoredPosition;
-  o->transform.localPosition.x = want.x;
-  o->transform.localPosition.y = want.y;
+  o->SetLocalPosition({want.x, want.y, o->LocalPosition().z});
   mLastWritten = want;
   mWritten = true;
   return size;

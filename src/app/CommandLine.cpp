@@ -52,6 +52,7 @@ std::string CommandLineUsage() {
          "  --window WxH        window size, e.g. 1280x720 (at least 320x240)\n"
          "  --fullscreen        full-screen window\n"
          "  --screenshot FILE   save the last frame as a PNG file\n"
+         "  --show-hit-areas    draw the wanted items' hit areas over the picture (F1 switches them)\n"
          "  --level N           start at level N\n"
          "  --load-threads N    threads decoding a level's pictures, 0 to 16 (default: the cores on one\n"
          "                      or two, else one fewer, at most 4; 0 = none, the main thread decodes\n"
@@ -143,6 +144,8 @@ CommandLineResult ParseCommandLine(const std::vector<std::string>& args, const s
       if (!flag(o.headless)) return fail(fmt::format("option {} takes no value", name));
     } else if (name == "--fullscreen") {
       if (!flag(o.fullscreen)) return fail(fmt::format("option {} takes no value", name));
+    } else if (name == "--show-hit-areas") {
+      if (!flag(o.showHitAreas)) return fail(fmt::format("option {} takes no value", name));
     } else if (name == "--demo") {
       if (!flag(o.demo)) return fail(fmt::format("option {} takes no value", name));
       mode(name);

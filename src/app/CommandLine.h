@@ -22,6 +22,7 @@ struct CommandLineOptions {
   std::optional<std::string> screenshot;
   int windowWidth = 0, windowHeight = 0;  // 0 = the window's default size
   bool fullscreen = false;
+  bool showHitAreas = false;  // --show-hit-areas: the wanted items' hit areas drawn over the picture
   bool demo = false;
   bool demoUi = false;  // the screen framework on its own, with preferences in memory
   std::optional<std::string> demoScene;  // --demo-scene NAME: a shipped crime scene to play

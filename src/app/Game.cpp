@@ -14,6 +14,7 @@
 #include "app/MainScene.h"
 #include "app/WindowState.h"
 #include "scene/SceneComponents.h"
+#include "scene/TapTargets.h"
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "content/FileUtils.h"
@@ -192,6 +193,8 @@ int RunGame(int argc, char** argv, const DemoBuilders& demos) {
   if (opt.demoUi) demos.ui(app);
   if (opt.demoScene) demos.scene(app, *opt.demoScene);
   if (opt.demoRescue) demos.rescue(app, *opt.demoRescue);
+  // A debug view: the hit areas of the wanted items (F1 switches it in a level).
+  if (opt.showHitAreas) korvix::HitAreaOverlay::SetShown(true);
   // The game itself: scene "main" with its main loop.
   if (!opt.autoplay && !opt.demo && !opt.demoUi && !opt.demoScene && !opt.demoRescue) korvix::BuildMainScene(app);
   int frames = opt.frames.value_or(0);

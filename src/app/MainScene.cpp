@@ -6,6 +6,7 @@
 #include "content/Localization.h"
 #include "content/PushNotify.h"
 #include "content/TJ.h"
+#include "core/AccessSettings.h"
 #include "core/GlobalGameData.h"
 #include "core/StoredSoundSettings.h"
 #include "platform/Log.h"
@@ -341,6 +342,8 @@ MainSceneInfo BuildMainScene(platform::App& app) {
   frame.manager->bombIconPanel = MakeHandle(rig.bombIcon);
   if (rig.pauseBtn) frame.manager->levelPauseBtn = MakeHandle(rig.pauseBtn->gameObject());
 
+  // The player's accessibility options are in effect before the first frame is drawn.
+  AccessSettings::LoadAccessSettings();
   BindStoredSoundSettings();
   platform::GameObject* sound = app.world().CreateObject("AudioManager", frame.root);
   sound->AddComponent<AudioManager>()->LoadFromData();

@@ -1,5 +1,6 @@
 #include "rules/FlyingObjects.h"
 
+#include "util/Access.h"
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "platform/scene2d/Camera.h"
@@ -50,6 +51,12 @@ void FlyingObject::ThrowGO(platform::Vec3 endPos, float endScale, float speed, p
                            float offsetPower, bool needRotate, bool revertMiddlePoint,
                            std::function<void()> onEndThrow) {
   mSeq.Kill();
+  // With reduced motion a flight is short and straight and does not spin.
+  if (Access::ReducedMotion()) {
+    speed = Access::FlightSeconds(speed);
+    offsetPower = 0;
+    needRotate = false;
+  }
   auto* obj = gameObject();
   const platform::Vec3 start = obj->Position();
   mWaypoint = Waypoint(start, endPos, offsetPower, revertMiddlePoint,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "util/Access.h"
 #include "platform/App.h"
 #include "platform/scene2d/SpriteRenderer.h"
 #include "scene/HOGameItems.h"
@@ -85,7 +86,8 @@ void HintMarker::LateUpdate() {
     return;
   }
   gameObject()->SetPosition(item->CenteredWorldPos());
-  const float pulse = 1.f + 0.12f * std::sin(t * 6.2831853f / kPulseSeconds);
+  // With reduced motion the ring stands still.
+  const float pulse = Access::ReducedMotion() ? 1.f : 1.f + 0.12f * std::sin(t * 6.2831853f / kPulseSeconds);
   gameObject()->SetLocalScale({mBaseScale * pulse, mBaseScale * pulse});
   if (auto* r = gameObject()->GetComponent<platform::SpriteRenderer>()) {
     const float fade = t <= kShowSeconds ? 1.f : 1.f - (t - kShowSeconds) / kFadeSeconds;

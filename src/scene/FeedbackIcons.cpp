@@ -1,6 +1,7 @@
 #include "scene/FeedbackIcons.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/GlobalGameData.h"
 #include "platform/App.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "scene/SceneFeedback.h"
+#include "util/Access.h"
 
 namespace korvix::ui {
 
@@ -66,6 +68,7 @@ void SuccessIcon::StartAnim(int points) {
   mSeq.Kill();
   gameObject()->SetActive(true);
   if (auto* t = counterText.Get()) t->SetText("+" + std::to_string(points));
+  if (auto* sym = symbol.Get()) sym->SetActive(Access::SymbolFeedback());
   auto* g = gameObject()->GetComponent<platform::CanvasGroup>();
   if (!g) g = gameObject()->AddComponent<platform::CanvasGroup>();
   g->alpha = 1;
@@ -73,7 +76,9 @@ void SuccessIcon::StartAnim(int points) {
   auto* rt = gameObject()->GetComponent<platform::RectTransform>();
   auto& tw = app().tweens();
   mSeq = tw.CreateSequence();
-  mSeq.Append(AnchoredYTo(tw, rt, rt->anchoredPosition().y + 50, 0.5f).SetEase(platform::Ease::OutSine));
+  // With reduced motion the label fades where it appeared.
+  const float rise = Access::ReducedMotion() ? 0.f : 50.f;
+  mSeq.Append(AnchoredYTo(tw, rt, rt->anchoredPosition().y + rise, 0.5f).SetEase(platform::Ease::OutSine));
   mSeq.Join(GroupAlphaTo(tw, g, 0, 0.6f));
   mSeq.SetLink(this);
   mSeq.OnComplete([this] { gameObject()->SetActive(false); });
@@ -113,6 +118,7 @@ void missIcon::ShowMistake(bool showPenalty) {
     mDefKnown = true;
   }
   if (rt) rt->SetAnchoredPosition(mDefTextPos);
+  if (auto* rim = symbolRim.Get()) rim->SetActive(Access::SymbolFeedback());
   PlaceAtPointer(gameObject());
   if (auto* t = penaltyText.Get()) {
     t->SetText("-" + std::to_string(GlobalGameData::MissClickTimePenalty));
@@ -126,7 +132,8 @@ void missIcon::ShowMistake(bool showPenalty) {
   g->alpha = 1;
   auto& tw = app().tweens();
   mSeq = tw.CreateSequence();
-  if (rt) mSeq.Append(AnchoredYTo(tw, rt, mDefTextPos.y + 80, 0.5f).SetEase(platform::Ease::Linear));
+  const float rise = Access::ReducedMotion() ? 0.f : 80.f;
+  if (rt) mSeq.Append(AnchoredYTo(tw, rt, mDefTextPos.y + rise, 0.5f).SetEase(platform::Ease::Linear));
   mSeq.Insert(0.25f, GroupAlphaTo(tw, g, 0, 0.25f));
   mSeq.SetLink(this);
   mSeq.OnComplete([this] { gameObject()->SetActive(false); });
@@ -241,6 +248,42 @@ void HintPanel::Show(const std::string& s) {
 
 // --- Layout of the pools -------------------------------------------------------------------
 
+namespace {
+
+// A straight stroke from `a` to `b` (canvas units of the parent), `width` thick.
+void Stroke(platform::World& w, platform::GameObject* parent, const std::string& name, Vec2 a, Vec2 b, float width,
+            platform::Color color) {
+  auto* bar = platform::CreateUIObject(w, parent, name);
+  auto* img = bar->AddComponent<platform::Image>();
+  img->color = color;
+  img->raycastTarget = false;
+  const Vec2 d = b - a;
+  auto* rt = bar->GetComponent<platform::RectTransform>();
+  rt->SetSizeDelta({std::sqrt(d.x * d.x + d.y * d.y) + width, width});
+  rt->SetAnchoredPosition((a + b) * 0.5f);
+  bar->SetLocalRotation(std::atan2(d.y, d.x) * 57.29578f);
+}
+
+// A check mark of two strokes, a light rim under green, left of the points.
+platform::GameObject* CheckMark(platform::World& w, platform::GameObject* icon) {
+  auto* o = platform::CreateUIObject(w, icon, "Check");
+  auto* rt = o->GetComponent<platform::RectTransform>();
+  rt->SetSizeDelta({48, 48});
+  rt->SetAnchoredPosition({-92, 0});
+  const Vec2 a{-16, 2}, b{-4, -12}, c{18, 16};
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool rim = pass == 0;
+    const platform::Color col = rim ? platform::Color{1, 1, 1, 1} : platform::Color{0.1f, 0.62f, 0.2f, 1};
+    const float width = rim ? 16.f : 9.f;
+    Stroke(w, o, rim ? "RimShort" : "Short", a, b, width, col);
+    Stroke(w, o, rim ? "RimLong" : "Long", b, c, width, col);
+  }
+  o->SetActive(false);
+  return o;
+}
+
+}  // namespace
+
 FeedbackPools BuildFeedbackPools(platform::World& w, platform::GameObject* parent, int successIcons, int missIcons) {
   FeedbackPools out;
   auto* layer = platform::CreateUIObject(w, parent, "FeedbackIcons");
@@ -263,6 +306,7 @@ FeedbackPools BuildFeedbackPools(platform::World& w, platform::GameObject* paren
     t->raycastTarget = false;
     auto* icon = o->AddComponent<SuccessIcon>();
     icon->counterText = platform::MakeHandle(t);
+    icon->symbol = platform::MakeHandle(CheckMark(w, o));
     o->SetActive(false);
     out.success->iconsPool.push_back(platform::MakeHandle(icon));
   }
@@ -271,7 +315,17 @@ FeedbackPools BuildFeedbackPools(platform::World& w, platform::GameObject* paren
     o->GetComponent<platform::RectTransform>()->SetSizeDelta({56, 56});
     auto* g = o->AddComponent<platform::CanvasGroup>();
     g->blocksRaycasts = false;
-    // A red cross of two bars.
+    // A light rim (shown with feedback symbols), then a red cross of two bars.
+    auto* rim = platform::CreateUIObject(w, o, "Rim");
+    for (float angle : {45.f, -45.f}) {
+      auto* bar = platform::CreateUIObject(w, rim, "RimBar");
+      auto* img = bar->AddComponent<platform::Image>();
+      img->color = {1, 1, 1, 1};
+      img->raycastTarget = false;
+      bar->GetComponent<platform::RectTransform>()->SetSizeDelta({70, 22});
+      bar->SetLocalRotation(angle);
+    }
+    rim->SetActive(false);
     for (float angle : {45.f, -45.f}) {
       auto* bar = platform::CreateUIObject(w, o, "Bar");
       auto* img = bar->AddComponent<platform::Image>();
@@ -294,6 +348,7 @@ FeedbackPools BuildFeedbackPools(platform::World& w, platform::GameObject* paren
     t->wrap = false;
     t->raycastTarget = false;
     auto* icon = o->AddComponent<missIcon>();
+    icon->symbolRim = platform::MakeHandle(rim);
     icon->cg = platform::MakeHandle(g);
     icon->textRT = platform::MakeHandle(trt);
     icon->penaltyText = platform::MakeHandle(t);

@@ -22,6 +22,8 @@ namespace korvix::ui {
 class SuccessIcon : public platform::ComponentT<SuccessIcon> {
  public:
   platform::Handle<platform::Text> counterText;
+  // A check mark beside the points, shown while the player asks for feedback symbols.
+  platform::Handle<platform::GameObject> symbol;
   platform::Sequence mSeq;
 
   bool IsFree() const { return !gameObject()->ActiveSelf(); }
@@ -29,7 +31,10 @@ class SuccessIcon : public platform::ComponentT<SuccessIcon> {
 
   void OnDisable() override { mSeq.Kill(); }
   void OnDestroy() override { mSeq.Kill(); }
-  void RemapReferences(const platform::CloneMap& m) override { m.Remap(counterText); }
+  void RemapReferences(const platform::CloneMap& m) override {
+    m.Remap(counterText);
+    m.Remap(symbol);
+  }
 };
 
 class SuccessIconsPool : public platform::ComponentT<SuccessIconsPool> {
@@ -51,6 +56,9 @@ class missIcon : public platform::ComponentT<missIcon> {
   platform::Handle<platform::CanvasGroup> cg;
   platform::Handle<platform::RectTransform> textRT;
   platform::Handle<platform::Text> penaltyText;
+  // A light rim around the cross, so that its shape reads on any colour of the picture; shown
+  // while the player asks for feedback symbols.
+  platform::Handle<platform::GameObject> symbolRim;
   platform::Vec2 mDefTextPos{};
   platform::Sequence mSeq;
 
@@ -63,6 +71,7 @@ class missIcon : public platform::ComponentT<missIcon> {
     m.Remap(cg);
     m.Remap(textRT);
     m.Remap(penaltyText);
+    m.Remap(symbolRim);
   }
 
  private:

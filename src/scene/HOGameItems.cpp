@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "util/Access.h"
 #include "platform/App.h"
 #include "platform/Log.h"
 #include "scene/SceneFeedback.h"
@@ -104,7 +105,9 @@ void HOGameHiddenItem::ShakeAnim(std::function<void()> completeCallback) {
   if (!gameObject() || !gameObject()->world()) return;
   auto& tw = gameObject()->world()->app().tweens();
   seq = tw.CreateSequence();
-  seq.Append(tw.ShakePosition(gameObject(), 3.f, 10.f, 10, 90.f, true));
+  // With reduced motion the item keeps still for the same time (the hint's ring shows it).
+  const float strength = Access::ReducedMotion() ? 0.f : 10.f;
+  seq.Append(tw.ShakePosition(gameObject(), 3.f, strength, 10, 90.f, true));
   seq.SetLink(this);
   if (completeCallback) seq.OnComplete(std::move(completeCallback));
 }

@@ -11,6 +11,7 @@
 #include "platform/Services.h"
 #include "platform/StaticState.h"
 #include "platform/Text.h"
+#include "scene/TapTargets.h"
 
 namespace korvix {
 
@@ -210,6 +211,9 @@ void HOGameSceneManager::InitForGame(const std::string& curModeName, int32_t dif
     hoGameCam = platform::MakeHandle(cam->gameObject()->AddComponent<HOGameCam>());
   }
   HOGameCam::OnCamPosChangedEvent.Add(this, [this] { OnCamPosChangedEvent.Invoke(); });
+  // The wanted items' grown tap areas (when the player asks for them) and their debug overlay.
+  if (!gameObject()->GetComponent<TapTargetGrower>()) gameObject()->AddComponent<TapTargetGrower>();
+  if (!gameObject()->GetComponent<HitAreaOverlay>()) gameObject()->AddComponent<HitAreaOverlay>();
 
   // The level's mode, difficulty, layout, countdown and bomb slot.
   mCurModeName = curModeName;

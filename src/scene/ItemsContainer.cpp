@@ -12,6 +12,7 @@
 #include "platform/ui/Slider.h"
 #include "scene/HOGameItems.h"
 #include "scene/SceneFeedback.h"
+#include "util/Access.h"
 
 namespace korvix::ui {
 
@@ -36,6 +37,24 @@ bool ItemPreviewImage::IsBomb() const {
 void ItemPreviewImage::showCell(bool holdsItem) {
   mHoldsItem = holdsItem;
   if (auto* c = cell.Get()) c->color = holdsItem ? cellColor : emptyCellColor;
+}
+
+void ItemPreviewImage::LateUpdate() {
+  const bool contrast = Access::HighContrast();
+  auto* pic = img.Get();
+  if (auto* c = cell.Get()) c->color = !mHoldsItem ? emptyCellColor : contrast ? kContrastCell : cellColor;
+  if (pic && pic->material.kind == platform::Material::Silhouette)
+    pic->material.flatColor = contrast ? kContrastInk : silhuetteMatAndroid.flatColor;
+  for (auto& h : outline) {
+    auto* o = h.Get();
+    if (!o) continue;
+    const bool show = contrast && pic && pic->sprite && pic->gameObject()->ActiveSelf();
+    o->SetEnabled(show);
+    if (!show) continue;
+    o->sprite = pic->sprite;
+    o->material = platform::SpriteMaterial::Silhouette(kContrastInk);
+    o->color = {1, 1, 1, pic->color.a};
+  }
 }
 
 void ItemPreviewImage::ForgetName() {
@@ -282,6 +301,19 @@ ItemsContainer* BuildItemsPanel(platform::World& w, platform::GameObject* parent
     inner->rectTransform()->SetOffsetMin({4, 4});
     inner->rectTransform()->SetOffsetMax({-4, -4});
 
+    // The outline copies lie under the picture, each shifted one way.
+    const float t = ItemPreviewImage::kContrastOutline;
+    for (int k = 0; k < 8; ++k) {
+      const float a = static_cast<float>(k) * 0.7853982f;
+      const Vec2 d{std::cos(a) * t, std::sin(a) * t};
+      auto* copy = AddImage(w, slotObj, "Outline" + std::to_string(k), platform::Color::White());
+      copy->preserveAspect = true;
+      copy->rectTransform()->StretchToParent();
+      copy->rectTransform()->SetOffsetMin(Vec2{6, 16} + d);
+      copy->rectTransform()->SetOffsetMax(Vec2{-6, -6} + d);
+      copy->SetEnabled(false);
+      preview->outline.push_back(platform::MakeHandle(copy));
+    }
     auto* pic = AddImage(w, slotObj, "img", platform::Color::White());
     pic->preserveAspect = true;
     pic->rectTransform()->StretchToParent();

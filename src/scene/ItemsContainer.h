@@ -4,6 +4,10 @@
 // found item's slot fades out; the bomb item's slot shows a frame and a draining bar; a won
 // level pops the slots of its items in again, one after the other. Slots without an item in
 // this level show as empty recesses of the panel.
+//
+// With the player's high-contrast option each slot that holds an item turns white, its
+// silhouette pure black, and every picture gets a thick dark outline (copies of its shape
+// drawn behind it); the look follows the option from the next frame on.
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,6 +39,11 @@ class ItemPreviewImage : public platform::ComponentT<ItemPreviewImage> {
   platform::Handle<platform::Image> cell;  // the slot's box in the panel (may be empty)
   platform::Color cellColor{0.93f, 0.88f, 0.78f, 1};
   platform::Color emptyCellColor{0.25f, 0.19f, 0.16f, 1};
+  // Copies of the picture's shape behind it, drawn as its outline with high contrast.
+  std::vector<platform::Handle<platform::Image>> outline;
+  static constexpr float kContrastOutline = 5.f;  // canvas units
+  static constexpr platform::Color kContrastCell{1, 1, 1, 1};
+  static constexpr platform::Color kContrastInk{0, 0, 0, 1};
   platform::Handle<platform::GameObject> bombContainer;
   platform::Handle<platform::Slider> bombProgress;
   platform::SpriteMaterial silhuetteMatAndroid = platform::SpriteMaterial::Silhouette({0.12f, 0.1f, 0.16f, 1});
@@ -64,10 +73,13 @@ class ItemPreviewImage : public platform::ComponentT<ItemPreviewImage> {
   // True when this level gave the slot an item.
   bool HoldsItem() const { return mHoldsItem; }
 
+  // The high-contrast look (or the normal one) for what the slot shows now.
+  void LateUpdate() override;
   void OnDestroy() override { mSeq.Kill(); }
   void RemapReferences(const platform::CloneMap& m) override {
     m.Remap(img);
     m.Remap(cell);
+    for (auto& h : outline) m.Remap(h);
     m.Remap(bombContainer);
     m.Remap(bombProgress);
   }

@@ -6,10 +6,19 @@
 // Opening the screen only loads the switches from the store; a switch the player flips is
 // written and saved at once and heard at once (the sound manager unmutes or mutes its sources
 // before the click has finished).
+//
+// A second page in the same window holds the accessibility options: the size of the tap
+// targets (off and two sizes), high-contrast silhouettes, feedback symbols, reduced motion and
+// large text. Its button sits under the switches; its back button returns to the first page,
+// and every opening of the screen starts on the first page. Each option is saved and in effect
+// at once, in a level too when the options are opened from the pause screen.
 #include <functional>
+#include <vector>
 
 #include "platform/Object.h"
+#include "platform/scene2d/Sprite.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/Text.h"
 #include "screens/BaseScreen.h"
 #include "screens/ToggleBtn.h"
 
@@ -30,6 +39,17 @@ class OptionsScreen : public platform::ComponentT<OptionsScreen, BaseScreen> {
   platform::Handle<platform::Button> GengDuoJingCai;  // more games
   platform::Handle<platform::GameObject> Email;       // contact note
 
+  // The accessibility page and its controls.
+  platform::Handle<platform::GameObject> mainPage, accessPage;
+  platform::Handle<platform::Button> accessBtn, accessBackBtn;
+  std::vector<platform::Handle<platform::Button>> tapTargetBtns;  // one per step, off first
+  platform::Handle<ToggleBtn> contrastToggle, symbolsToggle, motionToggle, largeTextToggle;
+  platform::Handle<platform::Text> titleText;
+  platform::SpritePtr stepOnSprite, stepOffSprite;  // the chosen tap-target step and the others
+
+  bool AccessPageShown() const { return accessPage && accessPage->ActiveSelf(); }
+  void ShowAccessPage(bool show);
+
   // Loads the switches from the store and opens the screen; `complete` (optional) runs once it
   // stands open.
   void Show(std::function<void()> complete = nullptr);
@@ -44,6 +64,7 @@ class OptionsScreen : public platform::ComponentT<OptionsScreen, BaseScreen> {
 
  private:
   void subscribe(bool on);
+  void refreshTapTargets();
   static void onSoundsToggle(bool value);
   static void onMusicToggle(bool value);
   static void onVibroToggle(bool value);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "util/Access.h"
 #include "platform/App.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
@@ -170,7 +171,8 @@ void TutorArrow::bob() {
   mIdleSeq
       .Append(tw.To<float>([h] { return h ? h->anchoredPosition().y : 0.f; },
                            [h](float y) {
-                             if (h) h->SetAnchoredY(y);
+                             // With reduced motion the arrow rests at its start.
+                             if (h) h->SetAnchoredY(Access::ReducedMotion() ? kBobFrom : y);
                            },
                            0.f, kBobSeconds)
                   .SetEase(Ease::InCubic))

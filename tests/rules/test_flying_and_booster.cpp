@@ -11,6 +11,7 @@
 #include "platform/ui/Text.h"
 #include "rules/BoosterHintBtn.h"
 #include "rules/FlyingObjects.h"
+#include "util/Access.h"
 
 using namespace korvix;
 using platform::Vec3;
@@ -113,6 +114,27 @@ TEST_F(FlightTest, BendPointOffScreenTakesTheOtherSide) {
   auto* fo = FlyingObjectsEmitter::ThrowGO(coin, {800, 0, 0}, 1.f, 0.5f, platform::Ease::Linear, nullptr);
   ASSERT_NE(fo, nullptr);
   EXPECT_GT(fo->LastWaypoint().y, 0.f);
+}
+
+// With reduced motion a flight is shorter, straight and does not spin; it still lands where and
+// as large as it was sent.
+TEST_F(FlightTest, ReducedMotionFliesShortStraightAndStill) {
+  struct Restore {
+    ~Restore() { korvix::Access::Reset(); }
+  } restore;
+  korvix::Access::Values v;
+  v.reducedMotion = true;
+  korvix::Access::Apply(v);
+  bool done = false;
+  auto* fo = FlyingObjectsEmitter::ThrowGO(coin, {700, 500, 0}, 0.5f, 1.f, platform::Ease::Linear, 1.f, true, false,
+                                           [&] { done = true; });
+  ASSERT_NE(fo, nullptr);
+  ExpectNear(fo->LastWaypoint(), {400, 300, 0}, 0.01f);  // the middle of the line: no bend
+  t.Seconds(1.f * korvix::Access::kReducedFlightScale + 0.06f);
+  EXPECT_TRUE(done);
+  ExpectNear(coin->Position(), {700, 500, 0}, 0.5f);
+  EXPECT_NEAR(coin->LocalScale().x, 0.5f, 1e-3);
+  EXPECT_NEAR(coin->LocalRotation(), 0, 0.01f);
 }
 
 struct BoosterTest : ::testing::Test {

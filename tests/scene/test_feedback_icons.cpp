@@ -8,6 +8,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "scene/FeedbackIcons.h"
+#include "util/Access.h"
 
 using namespace scene_test;
 using namespace korvix::ui;
@@ -124,4 +125,35 @@ TEST(FeedbackIcons, ToastRunsOnRealTimeAndHides) {
   ASSERT_NE(canvas, nullptr);
   EXPECT_EQ(canvas->gameObject()->Name(), "Cansas");
   EXPECT_EQ(canvas->sortingOrder, 20000);
+}
+
+// The accessibility options change the labels the next time they show: a check mark and a
+// rimmed cross with feedback symbols, labels that fade where they appeared with reduced motion.
+TEST(FeedbackIcons, SymbolsAndReducedMotionShapeTheNextLabels) {
+  struct Case {
+    const char* name;
+    bool symbols, reducedMotion;
+    float successRise, missRise;
+  };
+  for (const Case c : {Case{"plain", false, false, 50, 80}, Case{"symbols", true, false, 50, 80},
+                       Case{"reduced motion", false, true, 0, 0}, Case{"both", true, true, 0, 0}}) {
+    SCOPED_TRACE(c.name);
+    IconsFixture f;
+    korvix::Access::Values v;
+    v.symbols = c.symbols;
+    v.reducedMotion = c.reducedMotion;
+    korvix::Access::Apply(v);
+    f.Touch({300, 200});
+    auto* ok = f.pools.success->ShowSuccessIcon(10);
+    auto* miss = f.pools.miss->ShowMissIcon(true);
+    ASSERT_TRUE(ok && miss);
+    ASSERT_TRUE(ok->symbol && miss->symbolRim);
+    EXPECT_EQ(ok->symbol->ActiveInHierarchy(), c.symbols);
+    EXPECT_EQ(miss->symbolRim->ActiveInHierarchy(), c.symbols);
+    auto* rt = ok->gameObject()->GetComponent<platform::RectTransform>();
+    const float y0 = rt->ScreenRect().Center().y;
+    f.t.Seconds(0.5);
+    EXPECT_NEAR(rt->ScreenRect().Center().y - y0, c.successRise, 1.f);
+    EXPECT_NEAR(miss->textRT->anchoredPosition().y - miss->mDefTextPos.y, c.missRise, 1.f);
+  }
 }

@@ -14,6 +14,7 @@
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "core/AccessSettings.h"
 #include "screens/HelpScreen.h"
 #include "screens/OptionsScreen.h"
 #include "screens/ToggleBtn.h"
@@ -232,9 +233,9 @@ TEST(OptionsScreen, TheShellSoundButtonAndTheSwitchesNeverDisagree) {
 
 // Every line of a popup's window shown (rows, buttons, notes) lies inside the window and on no
 // other: the channel's lines change the layout, and a window size class is not needed to see it.
-void ExpectLaidOutApart(const korvix::ui::BaseScreen* s) {
+void ExpectLaidOutApart(const korvix::ui::BaseScreen* s, const char* page = "Window/Body") {
   const platform::Rect win = s->windowRt->ScreenRect();
-  const platform::GameObject* body = s->gameObject()->Find("Window/Body");
+  const platform::GameObject* body = s->gameObject()->Find(page);
   ASSERT_NE(body, nullptr);
   std::vector<std::pair<std::string, platform::Rect>> shown;
   for (const auto& part : body->Children()) {
@@ -309,6 +310,111 @@ TEST(OptionsScreen, OpensFromThePauseScreenToo) {
   r.TapButton(r.info.startPause->startContinueBtn.Get());
   EXPECT_TRUE(r.Until([&] { return !korvix::ui::StartPauseScreen::IsShowing() &&
                                    r.info.level->State() == korvix::HOGamePlayController::LevelState::Playing; }));
+}
+
+// --- the accessibility page -------------------------------------------------------------------
+
+using korvix::Access;
+using korvix::AccessSettings;
+
+// Every option of the page, as the player sets it and as the store keeps it.
+TEST(OptionsAccessPage, EachOptionIsSavedAndInEffectAtOnceAndStillSoAfterARestart) {
+  Game g;
+  g.OpenOptions();
+  OptionsScreen* o = g.options();
+  ASSERT_FALSE(o->AccessPageShown());
+  g.run->TapButton(o->accessBtn.Get());
+  ASSERT_TRUE(o->AccessPageShown());
+  EXPECT_FALSE(o->mainPage->ActiveSelf()) << "the first page stays under the second";
+  // A fresh game: every option off, the first tap-target step chosen.
+  EXPECT_EQ(Access::Current(), Access::Values{});
+  for (const char* key : {AccessSettings::TAP_TARGETS, AccessSettings::HIGH_CONTRAST, AccessSettings::SYMBOLS,
+                          AccessSettings::REDUCED_MOTION, AccessSettings::LARGE_TEXT})
+    EXPECT_EQ(g.OnDisk(key), -1) << key << " written by opening the page";
+  ASSERT_EQ(o->tapTargetBtns.size(), static_cast<size_t>(Access::kTapTargetSteps));
+  auto chosenSteps = [&] {
+    std::vector<int> lit;
+    for (size_t i = 0; i < o->tapTargetBtns.size(); ++i)
+      if (static_cast<platform::Image*>(o->tapTargetBtns[i]->targetGraphic.Get())->sprite == o->stepOnSprite)
+        lit.push_back(static_cast<int>(i));
+    return lit;
+  };
+  ASSERT_NE(o->stepOnSprite, nullptr);
+  EXPECT_EQ(chosenSteps(), std::vector<int>{0}) << "the chosen step is lit";
+
+  struct Case {
+    const char* name;
+    ToggleBtn* toggle;
+    const char* key;
+    bool (*inEffect)();
+  };
+  const Case cases[] = {
+      {"contrast", o->contrastToggle.Get(), AccessSettings::HIGH_CONTRAST, &Access::HighContrast},
+      {"symbols", o->symbolsToggle.Get(), AccessSettings::SYMBOLS, &Access::SymbolFeedback},
+      {"motion", o->motionToggle.Get(), AccessSettings::REDUCED_MOTION, &Access::ReducedMotion},
+      {"large text", o->largeTextToggle.Get(), AccessSettings::LARGE_TEXT, &Access::LargeText},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.toggle, nullptr);
+    EXPECT_FALSE(c.toggle->IsOn);
+    g.Flip(c.toggle);
+    EXPECT_TRUE(c.inEffect());
+    EXPECT_EQ(g.OnDisk(c.key), 1);
+  }
+  EXPECT_FLOAT_EQ(platform::Text::SizeScale(), Access::kLargeTextScale) << "large text is in effect at once";
+  g.run->TapButton(o->tapTargetBtns[2].Get());
+  EXPECT_EQ(Access::TapTargetStep(), 2);
+  EXPECT_EQ(g.OnDisk(AccessSettings::TAP_TARGETS), 2);
+  EXPECT_EQ(chosenSteps(), std::vector<int>{2});
+  // Off again is saved as off.
+  g.Flip(o->motionToggle.Get());
+  EXPECT_FALSE(Access::ReducedMotion());
+  EXPECT_EQ(g.OnDisk(AccessSettings::REDUCED_MOTION), 0);
+
+  // Back to the first page, and the next opening starts there too.
+  g.run->TapButton(o->accessBackBtn.Get());
+  EXPECT_FALSE(o->AccessPageShown());
+  EXPECT_TRUE(o->mainPage->ActiveSelf());
+
+  g.Start();
+  const Access::Values kept{2, true, true, false, true};
+  EXPECT_EQ(Access::Current(), kept);
+  EXPECT_FLOAT_EQ(platform::Text::SizeScale(), Access::kLargeTextScale);
+  g.OpenOptions();
+  o = g.options();
+  EXPECT_FALSE(o->AccessPageShown());
+  EXPECT_TRUE(o->contrastToggle->IsOn && o->symbolsToggle->IsOn && o->largeTextToggle->IsOn);
+  EXPECT_FALSE(o->motionToggle->IsOn);
+  EXPECT_EQ(chosenSteps(), std::vector<int>{2});
+}
+
+// A value on disk that the game cannot use reads as off (and the game starts).
+TEST(OptionsAccessPage, UnusableStoredValuesReadAsOff) {
+  Game g;
+  g.run->prefs().SetInt(AccessSettings::TAP_TARGETS, 7);
+  g.run->prefs().SetString(AccessSettings::LARGE_TEXT, "big");
+  g.run->prefs().SetInt(AccessSettings::HIGH_CONTRAST, -1);
+  g.run->prefs().SetInt(AccessSettings::SYMBOLS, 1);
+  g.run->prefs().Save();
+  g.Start();
+  EXPECT_EQ(Access::TapTargetStep(), 0);
+  EXPECT_FALSE(Access::LargeText() || Access::HighContrast());
+  EXPECT_TRUE(Access::SymbolFeedback());
+  EXPECT_FLOAT_EQ(platform::Text::SizeScale(), 1.f);
+}
+
+// Both pages lay out inside the window whichever lines the channel adds.
+TEST(OptionsAccessPage, BothPagesFitTheWindowOnEveryChannel) {
+  for (const char* channel : {"oppo", "vivo", "desktop"}) {
+    SCOPED_TRACE(channel);
+    Game g(channel);
+    g.OpenOptions();
+    ExpectLaidOutApart(g.options(), "Window/Body");
+    g.run->TapButton(g.options()->accessBtn.Get());
+    g.run->Frames(1);
+    ExpectLaidOutApart(g.options(), "Window/Access");
+  }
 }
 
 // --- the help page ----------------------------------------------------------------------------

@@ -40,11 +40,13 @@ void PolygonOutline::Measure() {
 
 PolygonCollider2D::PolygonCollider2D() {
   points.mOwner = this;
+  mReach.mOwner = this;
   WatchPose();
 }
 
 PolygonCollider2D::PolygonCollider2D(const PolygonCollider2D& o) : ComponentT(o), points(o.points), mOffset(o.mOffset) {
   points.mOwner = this;
+  mReach.mOwner = this;
 }
 
 PolygonCollider2D::~PolygonCollider2D() {
@@ -103,7 +105,7 @@ void ColliderIndex::Refresh(Entry& e) {
   }
   const Vec2 off = c->mOffset;
   const float shift = off.x == 0 && off.y == 0 ? 0.f : std::sqrt(off.x * off.x + off.y * off.y);
-  const float reach = (c->points.Radius() + shift) * std::max(std::fabs(s.x), std::fabs(s.y));
+  const float reach = (std::max(c->points.Radius(), c->mReach.Radius()) + shift) * std::max(std::fabs(s.x), std::fabs(s.y));
   const float limit = reach * 1.001f + 1e-3f;
   const float cx = pose.position.x, cy = pose.position.y;
   const float half = limit * 1.0001f + 1e-3f + 1e-6f * (std::fabs(cx) + std::fabs(cy));
@@ -153,17 +155,18 @@ bool PolygonCollider2D::OverlapPoint(Vec2 worldPoint) const {
   Vec2 s = pose.scale;
   if (!(std::fabs(s.x) > 1e-12f) || !(std::fabs(s.y) > 1e-12f)) return false;  // squashed flat: no area
   if (!points.empty()) {
-    // Cheap reject: every point of the outline lies within (radius + |offset|) * the larger
-    // scale of the object's origin. The margin keeps float rounding from rejecting a point
-    // the exact test below would accept.
+    // Cheap reject: every point of the outline (and of the reach) lies within (radius +
+    // |offset|) * the larger scale of the object's origin. The margin keeps float rounding
+    // from rejecting a point the exact test below would accept.
     const float shift = mOffset.x == 0 && mOffset.y == 0 ? 0.f : std::sqrt(mOffset.x * mOffset.x + mOffset.y * mOffset.y);
-    float reach = (points.Radius() + shift) * std::max(std::fabs(s.x), std::fabs(s.y));
+    float reach = (std::max(points.Radius(), mReach.Radius()) + shift) * std::max(std::fabs(s.x), std::fabs(s.y));
     float dx = worldPoint.x - pose.position.x, dy = worldPoint.y - pose.position.y;
     float limit = reach * 1.001f + 1e-3f;
     if (dx * dx + dy * dy > limit * limit) return false;
   }
   Vec2 local = pose.InverseTransformPoint(worldPoint) - mOffset;
   if (!std::isfinite(local.x) || !std::isfinite(local.y)) return false;
+  if (!mReach.empty() && PointInPolygon(local, mReach.Points())) return true;
   if (!points.empty()) return PointInPolygon(local, points.Points());
   auto* sr = gameObject()->GetComponent<SpriteRenderer>();
   if (!sr || !sr->sprite) return false;
@@ -174,6 +177,7 @@ bool PolygonCollider2D::OverlapPoint(Vec2 worldPoint) const {
 
 Rect PolygonCollider2D::Bounds() const {
   auto pts = EffectivePoints();
+  pts.insert(pts.end(), mReach.begin(), mReach.end());
   if (pts.empty() || !gameObject()) return {};
   const GameObject::WorldPose pose = gameObject()->Pose();
   float x0 = 0, x1 = 0, y0 = 0, y1 = 0;

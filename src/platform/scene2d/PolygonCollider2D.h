@@ -104,6 +104,15 @@ class PolygonCollider2D : public ComponentT<PolygonCollider2D> {
 
   // The outline actually tested: points, or the sprite rectangle when there are none.
   std::vector<Vec2> EffectivePoints() const;
+
+  // A second area that counts as the collider's own (local units, the frame of `points`,
+  // offset applied): the hit area grown for a player who asks for larger tap targets. Empty
+  // = none. Point tests and bounds take it in; set it only when it changes.
+  const PolygonOutline& Reach() const { return mReach; }
+  void SetReach(std::vector<Vec2> localPoints) { mReach = std::move(localPoints); }  // the index hears of it
+  void ClearReach() {
+    if (!mReach.empty()) mReach = std::vector<Vec2>{};
+  }
   // True when the world point lies inside the polygon (even-odd rule). Needs at least three
   // points and a non-degenerate scale.
   bool OverlapPoint(Vec2 worldPoint) const;
@@ -126,6 +135,7 @@ class PolygonCollider2D : public ComponentT<PolygonCollider2D> {
   Vec2 mOffset;
   ColliderIndex* mIndex = nullptr;  // the index that lists this collider, while enabled
   size_t mSlot = 0;
+  PolygonOutline mReach;  // a copy starts without one: the reach belongs to whoever grew it
 };
 
 // Even-odd point-in-polygon test in one plane.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/App.h"
+#include "platform/StaticState.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 
@@ -41,13 +42,33 @@ TextStyle Text::StyleAt(float size, float px, float wrapPixels) const {
   return st;
 }
 
+float Text::sSizeScale = 1.f;
+
+namespace {
+const StaticState::Registration kReset{"Text", [] { Text::SetSizeScale(1.f); }};
+}
+
+void Text::SetSizeScale(float scale) { sSizeScale = std::isfinite(scale) && scale > 0 ? scale : 1.f; }
+
 float Text::FitSize(Renderer& r, float px, Vec2 rectPx) const {
   float lo = std::max(1.f, std::floor(std::min(minSize, maxSize)));
-  float hi = std::max(lo, std::floor(std::max(minSize, maxSize)));
+  float hi = std::max(lo, std::floor(std::max(minSize, maxSize) * sSizeScale));
+  return FitRange(r, px, rectPx, lo, hi, true);
+}
+
+float Text::SizeFor(Renderer& r, float px, Vec2 rectPx) const {
+  if (bestFit) return FitSize(r, px, rectPx);
+  if (sSizeScale == 1.f || text.empty()) return fontSize;
+  const float grown = fontSize * sSizeScale;
+  if (grown <= fontSize) return grown;  // a smaller text always fits where the normal one did
+  return FitRange(r, px, rectPx, fontSize, grown, false);
+}
+
+float Text::FitRange(Renderer& r, float px, Vec2 rectPx, float lo, float hi, bool whole) const {
   float wrapPx = wrap ? std::max(0.f, rectPx.x) + 1.f / 64 : 0.f;
   TextStyle probe = StyleAt(lo, px, wrapPx);
   if (mFitText == text && mFitRect == rectPx && mFitScale == px && mFitMin == lo && mFitMax == hi &&
-      mFitStyle.bold == probe.bold && mFitStyle.outlineWidth == probe.outlineWidth &&
+      mFitWhole == whole && mFitStyle.bold == probe.bold && mFitStyle.outlineWidth == probe.outlineWidth &&
       mFitStyle.lineSpacing == probe.lineSpacing)
     return mFitResult;
   auto fits = [&](float size) {
@@ -57,11 +78,22 @@ float Text::FitSize(Renderer& r, float px, Vec2 rectPx) const {
   float best = lo;
   if (fits(hi)) {
     best = hi;
-  } else {
+  } else if (whole) {
     // Largest whole size that fits, by bisection (text height grows with the size).
     float a = lo, b = hi;
     while (b - a > 1) {
       float mid = std::floor((a + b) / 2);
+      if (fits(mid))
+        a = mid;
+      else
+        b = mid;
+    }
+    best = a;
+  } else if (fits(lo)) {
+    // Within half a unit of the largest size that fits.
+    float a = lo, b = hi;
+    while (b - a > 0.5f) {
+      float mid = (a + b) / 2;
       if (fits(mid))
         a = mid;
       else
@@ -74,18 +106,19 @@ float Text::FitSize(Renderer& r, float px, Vec2 rectPx) const {
   mFitScale = px;
   mFitMin = lo;
   mFitMax = hi;
+  mFitWhole = whole;
   mFitStyle = probe;
   mFitResult = best;
   return best;
 }
 
 float Text::ResolvedFontSize() const {
-  if (!bestFit) return fontSize;
+  if (!bestFit && sSizeScale == 1.f) return fontSize;
   Renderer* r = GetRenderer();
   auto* rt = rectTransform();
   if (!r || !rt || text.empty()) return fontSize;
   float px = PixelScale();
-  return FitSize(*r, px, rt->Size() * px);
+  return SizeFor(*r, px, rt->Size() * px);
 }
 
 Vec2 Text::TextBlockSize() const {
@@ -101,10 +134,12 @@ Vec2 Text::PreferredSize() const {
   Renderer* r = GetRenderer();
   if (!r || text.empty()) return {0, 0};
   float px = PixelScale();
-  Vec2 one = r->MeasureText(text, StyleAt(fontSize, px, 0)) / px;
+  // A text sized to its words (a fitted label) takes the room of the enlarged size.
+  const float size = fontSize * sSizeScale;
+  Vec2 one = r->MeasureText(text, StyleAt(size, px, 0)) / px;
   auto* rt = rectTransform();
   if (wrap && rt && rt->Size().x > 0) {
-    Vec2 wrapped = r->MeasureText(text, StyleAt(fontSize, px, WrapPixels(rt->Size().x, px))) / px;
+    Vec2 wrapped = r->MeasureText(text, StyleAt(size, px, WrapPixels(rt->Size().x, px))) / px;
     return {one.x, wrapped.y};
   }
   return one;
@@ -117,7 +152,7 @@ void Text::Draw(Renderer& r, Canvas& canvas, float groupAlpha) {
   if (c.a <= 0) return;
   float px = canvas.ScaleFactor();
   Rect local = rt->rect();
-  float size = bestFit ? FitSize(r, px, Vec2{local.w, local.h} * px) : fontSize;
+  float size = SizeFor(r, px, Vec2{local.w, local.h} * px);
   TextStyle st = StyleAt(size, px, wrap ? WrapPixels(local.w, px) : 0.f);
   // Rasterise only when something changed or the backend lost the picture.
   int tw = 0, th = 0;

@@ -8,6 +8,9 @@
 //  - bestFit picks the largest size in [minSize, maxSize] at which the text fits the
 //    rectangle (minSize when nothing fits);
 //  - outlineWidth (canvas units) draws an outline of outlineColor around the glyphs.
+// SetSizeScale enlarges every text (the player's large-text option): a best-fit text may grow
+// to maxSize times the scale, any other text to fontSize times the scale, each only as far as
+// it still fits its rectangle, so a larger size never spills out of the place it was laid in.
 // The text colour's alpha, the tint and group alpha are applied when drawing, so fading a
 // text never rasterises it again.
 #include <string>
@@ -33,7 +36,12 @@ class Text : public ComponentT<Text, Graphic> {
   void SetText(std::string s) { text = std::move(s); }
   const std::string& GetText() const { return text; }
 
-  // Font size actually used (after best fit), canvas units.
+  // The process-wide enlargement of every text (1 = as laid out); a change shows from the next
+  // frame on, every text is rasterised again at its new size.
+  static void SetSizeScale(float scale);
+  static float SizeScale() { return sSizeScale; }
+
+  // Font size actually used (after best fit and the size scale), canvas units.
   float ResolvedFontSize() const;
   // Size of the laid-out text block in canvas units at the resolved size.
   Vec2 TextBlockSize() const;
@@ -51,6 +59,11 @@ class Text : public ComponentT<Text, Graphic> {
   float PixelScale() const;
   Renderer* GetRenderer() const;
   float FitSize(Renderer& r, float pixelScale, Vec2 rectPixels) const;
+  // The largest size in [lo, hi] at which the text fits rectPixels (lo when none does);
+  // `whole` keeps to whole sizes, as best fit does.
+  float FitRange(Renderer& r, float pixelScale, Vec2 rectPixels, float lo, float hi, bool whole) const;
+  float SizeFor(Renderer& r, float pixelScale, Vec2 rectPixels) const;
+  static float sSizeScale;
 
   // Last rasterisation.
   std::string mCachedText;
@@ -62,6 +75,7 @@ class Text : public ComponentT<Text, Graphic> {
   mutable std::string mFitText;
   mutable Vec2 mFitRect{-1, -1};
   mutable float mFitScale = -1, mFitMin = -1, mFitMax = -1, mFitResult = 0;
+  mutable bool mFitWhole = true;
   mutable TextStyle mFitStyle;
 };
 

@@ -236,7 +236,7 @@ void HintPanel::Show(const std::string& s) {
   fit(s);
   auto& tw = app().tweens();
   mSeq = tw.CreateSequence();
-  mSeq.Append(tw.Scale(box, 1.f, 1.f).SetEase(platform::Ease::OutBack));
+  mSeq.Append(tw.Scale(box, 1.f, 1.f).SetEase(Access::PopEase()));
   mSeq.Append(tw.Scale(box, 0.5f, 0.5f).SetEase(platform::Ease::InQuad));
   mSeq.SetUpdate(true);  // toasts run on while the game is paused
   mSeq.SetLink(this);

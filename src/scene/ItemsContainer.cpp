@@ -142,7 +142,7 @@ void ItemPreviewImage::ShowFinishAnim(std::function<void()> completeCallback) {
   auto& tw = gameObject()->world()->app().tweens();
   platform::Handle<platform::Image> hi = img;
   mSeq = tw.CreateSequence();
-  mSeq.Append(tw.Scale(gameObject(), 1.f, 0.3f).SetEase(platform::Ease::OutBack, kPopOvershoot));
+  mSeq.Append(tw.Scale(gameObject(), 1.f, 0.3f).SetEase(Access::PopEase(), kPopOvershoot));
   mSeq.Join(tw.To<float>([hi] { return hi ? hi->color.a : 0.f; },
                          [hi](float a) {
                            if (hi) hi->color.a = a;

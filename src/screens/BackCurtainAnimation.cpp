@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/ui/Canvas.h"
 #include "util/ScreenFitting.h"
+#include "util/Access.h"
 
 namespace korvix::ui {
 
@@ -154,7 +155,7 @@ void BackCurtainAnimation::doShow(std::function<void()> complete) {
     auto size = tw.To<float>([h] { return h ? h->sizeDelta().x : 0.f; },
                              [h](float w) { if (h) h->SetSizeDelta({w, h->sizeDelta().y}); }, target,
                              kCloseSizeSeconds)
-                    .SetEase(Ease::OutBack)
+                    .SetEase(korvix::Access::PopEase())
                     .SetLink(h.Get());
     if (first) mSeq.Append(move);
     else mSeq.Join(move);

@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/StaticState.h"
 #include "shop/NivraUIManager.h"
+#include "util/Access.h"
 
 namespace korvix::ui {
 
@@ -186,7 +187,7 @@ void BaseScreen::showSteps(std::function<void()> completeCallback, float customF
   }
   if (auto* w = windowRt.Get()) {
     w->gameObject()->SetLocalScale({0, 0});
-    auto t = tw.Scale(w->gameObject(), targetScale, kShowScaleSeconds).SetEase(Ease::OutBack);
+    auto t = tw.Scale(w->gameObject(), targetScale, kShowScaleSeconds).SetEase(korvix::Access::PopEase());
     if (any) mShowSeq.Join(t);
     else mShowSeq.Append(t);
   }

@@ -20,6 +20,7 @@
 #include "shop/NivraAdManager.h"
 #include "util/AudioManager.h"
 #include "util/BrixTools.h"
+#include "util/Access.h"
 
 namespace korvix::ui {
 
@@ -66,7 +67,7 @@ void RewardCoinImg::ShowAnim(std::function<void()> complete) {
   gameObject()->SetLocalScale({0, 0});
   auto& tw = app().tweens();
   mSeq = tw.CreateSequence();
-  mSeq.Append(scaleTo(tw, gameObject(), 1.f, 0.5f, platform::Ease::OutBack));
+  mSeq.Append(scaleTo(tw, gameObject(), 1.f, 0.5f, korvix::Access::PopEase()));
   mSeq.OnComplete([complete] {
     if (complete) complete();
   });
@@ -250,7 +251,7 @@ void FinishScreen::popIn(platform::Button* b, float seconds, std::function<void(
   o->SetLocalScale({0, 0});
   auto& tw = app().tweens();
   platform::Sequence s = tw.CreateSequence();
-  s.Append(scaleTo(tw, o, 1.f, seconds, platform::Ease::OutBack));
+  s.Append(scaleTo(tw, o, 1.f, seconds, korvix::Access::PopEase()));
   s.OnComplete([complete] {
     if (complete) complete();
   });

@@ -11,6 +11,7 @@
 #include "platform/Log.h"
 #include "scene/FeedbackIcons.h"
 #include "shop/NivraUIManager.h"
+#include "util/Access.h"
 
 namespace korvix::ui {
 
@@ -122,7 +123,7 @@ void UIManager::ShowStageUIAnim(std::function<void()> completeCallback) {
     if (!h) continue;
     auto t = tw.To<float>([h] { return h ? h->anchoredPosition().y : 0.f; },
                           [h](float y) { if (h) h->SetAnchoredY(y); }, 0.f, kStageSeconds)
-                 .SetEase(Ease::OutBack)
+                 .SetEase(korvix::Access::PopEase())
                  .SetLink(h.Get());
     if (first) m->seq.Append(t);
     else m->seq.Join(t);

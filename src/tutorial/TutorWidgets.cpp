@@ -22,7 +22,8 @@ void Done(const std::function<void()>& f) {
   if (f) f();
 }
 
-// Grows the widget's object from nothing to `scale` (OutBack) as a new sequence kept in `seq`;
+// Grows the widget's object from nothing to `scale` (OutBack, or no overshoot with reduced
+// motion) as a new sequence kept in `seq`;
 // then `complete`.
 template <class W>
 void PopIn(W* w, platform::Sequence& seq, Vec2 scale, float seconds, std::function<void()> complete) {
@@ -30,7 +31,7 @@ void PopIn(W* w, platform::Sequence& seq, Vec2 scale, float seconds, std::functi
   o->SetLocalScale({0, 0});
   auto& tw = w->app().tweens();
   seq = tw.CreateSequence();
-  seq.Append(tw.Scale(o, scale, seconds).SetEase(Ease::OutBack)).SetLink(w).OnComplete([complete] { Done(complete); });
+  seq.Append(tw.Scale(o, scale, seconds).SetEase(Access::PopEase())).SetLink(w).OnComplete([complete] { Done(complete); });
 }
 
 // Shrinks the widget's object away from its scale now (InSine) as a new sequence kept in
@@ -154,7 +155,7 @@ void TutorArrow::ShowArrow(Vec2 anchoredPos, Vec2 shiftPos, Vec2 scale, float ro
   auto& tw = app().tweens();
   auto self = platform::MakeHandle(this);
   mSeq = tw.CreateSequence();
-  mSeq.Append(tw.Scale(o, scale, kShowSeconds).SetEase(Ease::OutBack)).SetLink(this).OnComplete([self, complete] {
+  mSeq.Append(tw.Scale(o, scale, kShowSeconds).SetEase(Access::PopEase())).SetLink(this).OnComplete([self, complete] {
     Done(complete);
     if (self) self->bob();
   });

@@ -9,6 +9,7 @@
 // read by the code that needs it, and OnChangedEvent tells whoever redraws something at rest.
 #include <cstdint>
 
+#include "platform/Easing.h"
 #include "platform/Event.h"
 
 namespace korvix {
@@ -42,6 +43,11 @@ class Access {
   static bool LargeText() { return sValues.largeText; }
   // Length of a motion shown for its looks, shortened with reduced motion.
   static float FlightSeconds(float seconds) { return sValues.reducedMotion ? seconds * kReducedFlightScale : seconds; }
+  // The easing of a pop (a popup, a panel slot, a lesson widget growing in): its overshoot
+  // bounce, or a plain ease-out with reduced motion. The length stays, so flows keep their time.
+  static platform::Ease PopEase(platform::Ease normal = platform::Ease::OutBack) {
+    return sValues.reducedMotion ? platform::Ease::OutQuad : normal;
+  }
 
   // Puts `v` in effect (a tap-target step out of range counts as off) and raises
   // OnChangedEvent when anything changed.

@@ -389,6 +389,30 @@ TEST(OptionsAccessPage, EachOptionIsSavedAndInEffectAtOnceAndStillSoAfterARestar
   EXPECT_EQ(chosenSteps(), std::vector<int>{2});
 }
 
+// Popups grow in with a bounce past their size; with reduced motion they grow straight to it,
+// in the same time.
+TEST(OptionsAccessPage, ReducedMotionTakesTheBounceOutOfAPopup) {
+  for (const bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced ? "reduced motion" : "normal motion");
+    Game g;
+    AccessSettings::SetReducedMotion(reduced);
+    OptionsScreen* o = g.options();
+    g.run->TapButton(g.run->info.startPause->optionsBtn.Get());
+    float most = 0;
+    int frames = 0;
+    while (!(o->IsShown() && !o->IsTransitioning()) && frames < 120) {
+      g.run->Frames(1);
+      ++frames;
+      most = std::max(most, o->windowRt->gameObject()->LocalScale().x);
+    }
+    ASSERT_TRUE(o->IsShown());
+    if (reduced)
+      EXPECT_LE(most, 1.001f);
+    else
+      EXPECT_GT(most, 1.01f);
+  }
+}
+
 // A value on disk that the game cannot use reads as off (and the game starts).
 TEST(OptionsAccessPage, UnusableStoredValuesReadAsOff) {
   Game g;

@@ -12,12 +12,14 @@
 
 #include "app/Autoplay.h"
 #include "app/MainSceneTestSupport.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "rules/BoosterHintBtn.h"
 #include "rules/TimerText.h"
 #include "scene/ItemsContainer.h"
 #include "tutorial/TutorWidgets.h"
 #include "tutorial/TutorialGameUI.h"
+#include "util/Access.h"
 
 using korvix::GlobalGameData;
 using korvix::HOGamePlayController;
@@ -257,5 +259,34 @@ TEST(Lessons, AutoplayFromEmptyPreferencesPassesEveryLesson) {
     EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + static_cast<long>(kept.size())), kept);
     app.world().DestroyAll();
     mainscene_test::ResetGame();
+  }
+}
+
+// The lesson arrow bobs after it has popped in; with reduced motion it rests at its start,
+// and switching the option while it bobs stills it at once.
+TEST(LessonArrow, BobsUnlessMotionIsReduced) {
+  testing_support::TestApp t{1.0 / 60.0, 1024, 768};
+  struct Restore {
+    ~Restore() { korvix::Access::Reset(); }
+  } restore;
+  auto* canvas = platform::CreateCanvas(t.world(), "ui", {1024, 768});
+  auto* o = platform::CreateUIObject(t.world(), canvas->gameObject(), "Arrow");
+  auto* img = platform::CreateUIObject(t.world(), o, "Image");
+  auto* arrow = o->AddComponent<korvix::TutorArrow>();
+  arrow->imgRt = platform::MakeHandle(img->GetComponent<platform::RectTransform>());
+  auto imageY = [&] { return arrow->imgRt->anchoredPosition().y; };
+  arrow->ShowArrow({0, 0}, {0, 0}, {1, 1}, 0, nullptr);
+  t.Seconds(korvix::TutorArrow::kShowSeconds + korvix::TutorArrow::kBobSeconds * 0.75f);
+  ASSERT_TRUE(arrow->Bobbing());
+  EXPECT_GT(imageY(), korvix::TutorArrow::kBobFrom + 10) << "the arrow bobs";
+  korvix::Access::Values v;
+  v.reducedMotion = true;
+  korvix::Access::Apply(v);
+  t.Frames(1);
+  EXPECT_FLOAT_EQ(imageY(), korvix::TutorArrow::kBobFrom) << "stilled at once";
+  arrow->ShowArrow({0, 0}, {0, 0}, {1, 1}, 0, nullptr);
+  for (int i = 0; i < 60; ++i) {
+    t.Frames(1);
+    ASSERT_FLOAT_EQ(imageY(), korvix::TutorArrow::kBobFrom) << "frame " << i;
   }
 }

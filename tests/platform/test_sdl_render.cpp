@@ -516,3 +516,34 @@ TEST(SdlRender, DrawsHiddenUnderAnOpaquePictureAreLeftOut) {
     EXPECT_TRUE(want.rgba == got.rgba) << k.name;
   }
 }
+
+// On a GPU an opaque draw goes without blending, which must give the same pixels: only the
+// ordinary blend of fully opaque colour over an opaque picture (or a plain fill) qualifies;
+// one vertex short of opaque, a picture with a transparent texel, or another blend keeps it.
+TEST(SdlRender, OnlyDrawsOfOpaqueColourGoUnblended) {
+  using V = platform::sdl::SdlRenderer::RawVertex;
+  auto quad = [](uint8_t a0, uint8_t a3) {
+    std::vector<V> v(4, V{0, 0, 200, 100, 50, 255, 0, 0});
+    v[0].a = a0;
+    v[3].a = a3;
+    return v;
+  };
+  struct Case {
+    const char* name;
+    SDL_BlendMode blend;
+    bool textured, opaqueTexture;
+    std::vector<V> verts;
+    bool unblended;
+  } cases[] = {
+      {"opaque picture, opaque colour", SDL_BLENDMODE_BLEND, true, true, quad(255, 255), true},
+      {"a fill of opaque colour", SDL_BLENDMODE_BLEND, false, false, quad(255, 255), true},
+      {"one corner fading", SDL_BLENDMODE_BLEND, true, true, quad(255, 254), false},
+      {"a fill fading", SDL_BLENDMODE_BLEND, false, false, quad(128, 128), false},
+      {"a picture with transparent texels", SDL_BLENDMODE_BLEND, true, false, quad(255, 255), false},
+      {"additive", SDL_BLENDMODE_ADD, true, true, quad(255, 255), false},
+      {"already unblended", SDL_BLENDMODE_NONE, true, true, quad(255, 255), false},
+  };
+  for (const auto& k : cases)
+    EXPECT_EQ(platform::sdl::SdlRenderer::DrawsOpaque(k.blend, k.textured, k.opaqueTexture, k.verts), k.unblended)
+        << k.name;
+}

@@ -127,6 +127,17 @@ bool PlaceIsVisible(int x, int y, int w, int h) {
   }
   return false;
 }
+// Mesa's software OpenGL (llvmpipe: what a machine without a GPU driver draws with) gives a
+// shader as simple as SDL's, a texture times a colour, an 8-bit "linear" path of its own. For
+// what a scene draws (pictures scaled by the camera, rotated, blended) that path costs more
+// than its general one: a quarter more CPU time a frame on the busiest scene, and about 1.5x on
+// 300 rotated sprites over a zooming background, for the same pixels. So the general path is
+// asked for, unless the player's environment already says how llvmpipe should run. The setting
+// is read when the driver starts (the first GL window) and other drivers never look at it.
+void PreferLlvmpipesGeneralPath() {
+  if (std::getenv("LP_PERF")) return;
+  setenv("LP_PERF", "no_linear", 0);
+}
 }  // namespace
 
 bool SdlVideoAvailable(std::string* why) {
@@ -147,6 +158,7 @@ SdlBackend::SdlBackend(SdlBackendOptions opts) : mImpl(std::make_unique<Impl>())
 
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  PreferLlvmpipesGeneralPath();  // before SDL can start a GL driver
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
     throw std::runtime_error(std::string("no video: ") + SDL_GetError());
   m.videoInit = true;

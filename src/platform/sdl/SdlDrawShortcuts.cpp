@@ -40,7 +40,7 @@ void SdlRenderer::MarkHidden() {
   // whole clip rectangle replaces every pixel there, whatever lies below, so the earlier
   // draws with that same clip (they cannot reach outside it) are never seen.
   mHidden = 0;
-  if (!mScaledOn) return;
+  if (!mShortcutsOn) return;
   std::vector<ClipRect> covered;
   for (size_t i = mCmds.size(); i-- > 0;) {
     Cmd& c = mCmds[i];
@@ -117,7 +117,13 @@ void SdlRenderer::CropToVisible(Cmd& c, int tw, int th) {
   ++mCropped;
 }
 
+bool SdlRenderer::DrawsOpaque(int blend, bool textured, bool opaqueTexture, std::span<const RawVertex> verts) {
+  if (blend != SDL_BLENDMODE_BLEND || (textured && !opaqueTexture)) return false;
+  return std::all_of(verts.begin(), verts.end(), [](const RawVertex& v) { return v.a == 255; });
+}
+
 void SdlRenderer::SetShortcuts(bool on) {
+  mShortcutsOn = on;
   mScaledOn = on && mSoftware;
   if (mScaledOn) return;
   // Copies replace textures only while a frame is submitted, so none is in use here.

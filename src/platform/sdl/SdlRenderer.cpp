@@ -171,6 +171,11 @@ void SdlRenderer::Submit() {
   SDL_RenderClear(mR);
   bool clipOn = false;
   ClipRect clip;
+  // On the GPU an opaque draw goes unblended: llvmpipe (and any GPU) then writes the pixels
+  // without reading the window's back. The software renderer already copies opaque texels
+  // without blending, and its blend rounds differently, so it keeps the mode it was given.
+  const bool unblend = mShortcutsOn && !mSoftware;
+  mUnblended = 0;
   for (const Cmd& c : mCmds) {
     if (c.hidden) continue;
     if (c.clipOn != clipOn || (c.clipOn && std::memcmp(&c.clip, &clip, sizeof clip) != 0)) {
@@ -179,10 +184,16 @@ void SdlRenderer::Submit() {
       SDL_Rect sr{clip.x, clip.y, clip.w, clip.h};
       SDL_RenderSetClipRect(mR, clipOn ? &sr : nullptr);
     }
+    SDL_BlendMode blend = static_cast<SDL_BlendMode>(c.blend);
+    if (unblend &&
+        DrawsOpaque(c.blend, c.tex != nullptr, c.opaqueTexture, std::span(&mVerts[c.firstVertex], c.vertexCount))) {
+      blend = SDL_BLENDMODE_NONE;
+      ++mUnblended;
+    }
     if (c.tex)
-      SDL_SetTextureBlendMode(c.tex, static_cast<SDL_BlendMode>(c.blend));
+      SDL_SetTextureBlendMode(c.tex, blend);
     else
-      SDL_SetRenderDrawBlendMode(mR, static_cast<SDL_BlendMode>(c.blend));
+      SDL_SetRenderDrawBlendMode(mR, blend);
     SDL_RenderGeometry(mR, c.tex, reinterpret_cast<const SDL_Vertex*>(&mVerts[c.firstVertex]),
                        static_cast<int>(c.vertexCount), c.indexCount ? &mIdx[c.firstIndex] : nullptr,
                        static_cast<int>(c.indexCount));

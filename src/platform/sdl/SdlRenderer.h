@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -77,6 +78,10 @@ class SdlRenderer : public Renderer {
     uint8_t r, g, b, a;
     float u, v;
   };
+  // Whether a draw covers what it draws with opaque colour, so that blending gives the same
+  // pixels as a plain write: the ordinary blend (`blend` is an SDL_BlendMode), no texture or an
+  // opaque one, every vertex fully opaque.
+  static bool DrawsOpaque(int blend, bool textured, bool opaqueTexture, std::span<const RawVertex> verts);
 
   // Inspection, for tests and the benchmark.
   size_t TextureCount() const { return mTextures.size(); }
@@ -95,8 +100,12 @@ class SdlRenderer : public Renderer {
   size_t CroppedDrawCount() const { return mCropped; }
   // Draws of the last frame left out because a later opaque picture covered their whole clip.
   size_t HiddenDrawCount() const { return mHidden; }
-  // Turns the drawing shortcuts (scaled copies, leaving out hidden draws) off, freeing the
-  // copies; they are on for the software renderer and change no pixel.
+  // Draws of the last frame handed to the GPU without blending: opaque pictures and fills,
+  // where blending gives the same pixels for the cost of reading every one back.
+  size_t UnblendedDrawCount() const { return mUnblended; }
+  // Turns the drawing shortcuts off (scaled copies and drawing opaque pictures unblended, both
+  // for one renderer each; leaving out hidden draws, for both), freeing the copies. They are
+  // on by default and change no pixel.
   void SetShortcuts(bool on);
 
  private:
@@ -208,8 +217,8 @@ class SdlRenderer : public Renderer {
   // A panning camera rounds its edges to whole pixels, so one picture may alternate between
   // two sizes; both stay until unused for a few frames.
   std::map<ScaledKey, uint64_t> mScaledWanted;
-  bool mSoftware = false, mScaledOn = false;
-  size_t mHidden = 0, mCropped = 0;
+  bool mSoftware = false, mScaledOn = false, mShortcutsOn = true;
+  size_t mHidden = 0, mCropped = 0, mUnblended = 0;
 
   std::map<int, SDL_Texture*> mSpots;
   SDL_Texture* mWhite = nullptr;  // radial gradients by quantised inner fraction

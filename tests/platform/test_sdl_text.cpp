@@ -9,6 +9,7 @@
 
 #include "platform/Log.h"
 #include "platform/TempDir.h"
+#include "platform/sdl/SdlText.h"
 
 #include "test_sdl_support.h"
 
@@ -287,5 +288,44 @@ TEST(SdlText, DamagedFontFallsBackToTheSystemCopy) {
     auto img = backend.renderer().RenderText("你好", s);
     EXPECT_GT(img.width, 48);
     EXPECT_NE(img.texture, 0u);
+  }
+}
+
+// The font is read through a read-only mapping of its file: the bytes handed to the font
+// library are exactly the file's, and a file that cannot be a font's (missing, empty) is
+// refused with the reason the log names.
+TEST(SdlText, TheFontFileIsMappedWithExactlyItsBytes) {
+  const std::string shipped = std::string(SEEKWELL_DATA_DIR) + "/fonts/wqy-microhei.ttc";
+  std::ifstream in(shipped, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 100000u);
+  testing_support::TempDir dir;
+  const std::string empty = dir / "empty.ttc";
+  std::ofstream(empty, std::ios::binary).flush();
+  struct Case {
+    const char* name;
+    std::string path;
+    const char* why;  // "" when it opens
+  } cases[] = {
+      {"the shipped font", shipped, ""},
+      {"missing", dir / "none.ttc", "is missing"},
+      {"empty", empty, "is empty"},
+      {"no path", "", "is missing"},
+  };
+  for (const auto& k : cases) {
+    sdl::FontFile f;
+    std::string why;
+    const bool ok = f.Open(k.path, &why);
+    EXPECT_EQ(ok, std::string(k.why).empty()) << k.name;
+    EXPECT_EQ(why, k.why) << k.name;
+    if (!ok) {
+      EXPECT_TRUE(f.Empty()) << k.name;
+      continue;
+    }
+    EXPECT_TRUE(f.Mapped()) << k.name;
+    ASSERT_EQ(f.Size(), bytes.size()) << k.name;
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), f.Data())) << k.name;
+    f.Close();
+    EXPECT_TRUE(f.Empty()) << k.name;
   }
 }

@@ -8,6 +8,13 @@
 #include <cstdio>
 #include <fstream>
 
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "platform/Log.h"
 
 namespace platform::sdl {
@@ -138,16 +145,15 @@ TextEngine::TextEngine(const std::vector<std::string>& fontPaths) {
     if (TryFont(path, &why)) break;
     refused += (refused.empty() ? "" : "; ") + ("'" + path + "' " + why);
   }
-  if (mBytes.empty())
+  if (mFile.Empty())
     Log::Error("[Text] no usable font (" + (refused.empty() ? std::string("none given") : refused) +
                "); texts will not be drawn");
   else if (!refused.empty())
     Log::Warn("[Text] font " + refused + "; drawing with '" + mPath + "'");
 }
 
-bool TextEngine::TryFont(const std::string& path, std::string* why) {
-  mBytes.clear();
-  mReportedFailure = false;
+bool FontFile::Open(const std::string& path, std::string* why) {
+  Close();
   std::ifstream f(path, std::ios::binary | std::ios::ate);
   if (path.empty() || !f) {
     *why = "is missing";
@@ -158,13 +164,44 @@ bool TextEngine::TryFont(const std::string& path, std::string* why) {
     *why = n <= 0 ? "is empty" : "is too large";
     return false;
   }
-  mBytes.resize(static_cast<size_t>(n));
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+  if (int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size == n) {
+      void* m = ::mmap(nullptr, static_cast<size_t>(n), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (m != MAP_FAILED) {
+        mMap = m;
+        mSize = static_cast<size_t>(n);
+      }
+    }
+    ::close(fd);
+    if (mMap) return true;
+  }
+#endif
+  mRead.resize(static_cast<size_t>(n));
   f.seekg(0);
-  if (!f.read(reinterpret_cast<char*>(mBytes.data()), n)) {
-    mBytes.clear();
+  if (!f.read(reinterpret_cast<char*>(mRead.data()), n)) {
+    Close();
     *why = "cannot be read";
     return false;
   }
+  mSize = mRead.size();
+  return true;
+}
+
+void FontFile::Close() {
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+  if (mMap) ::munmap(mMap, mSize);
+#endif
+  mMap = nullptr;
+  mSize = 0;
+  mRead.clear();
+  mRead.shrink_to_fit();
+}
+
+bool TextEngine::TryFont(const std::string& path, std::string* why) {
+  mReportedFailure = false;
+  if (!mFile.Open(path, why)) return false;
   // It must open, hold the glyphs the game draws (digits, Latin, Chinese) and draw them: a
   // damaged file can open and still have no usable outlines.
   mReportedFailure = true;  // this probe reports its own failure, in the one line above
@@ -190,7 +227,7 @@ bool TextEngine::TryFont(const std::string& path, std::string* why) {
   if (!ok) {
     for (auto& [k, font] : mFonts) TTF_CloseFont(font);
     mFonts.clear();
-    mBytes.clear();
+    mFile.Close();
     return false;
   }
   mPath = path;
@@ -216,10 +253,10 @@ int TextEngine::OutlinePixels(const TextStyle& style) {
 }
 
 TTF_Font* TextEngine::Font(int px, bool bold, int outline) {
-  if (mBytes.empty()) return nullptr;
+  if (mFile.Empty()) return nullptr;
   auto key = std::make_tuple(px, bold, outline);
   if (auto it = mFonts.find(key); it != mFonts.end()) return it->second;
-  SDL_RWops* rw = SDL_RWFromConstMem(mBytes.data(), static_cast<int>(mBytes.size()));
+  SDL_RWops* rw = SDL_RWFromConstMem(mFile.Data(), static_cast<int>(mFile.Size()));
   TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, px) : nullptr;
   if (!f) {
     if (!mReportedFailure) Log::Error(std::string("[Text] cannot open the font: ") + TTF_GetError());

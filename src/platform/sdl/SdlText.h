@@ -25,6 +25,30 @@ struct TextLayout {
   int outline = 0;
 };
 
+// A font file's bytes, mapped read-only where the system can: only the tables and the glyphs
+// drawn are then read into memory (a level's texts touch a small part of a 5 MB Chinese
+// font), and the pages stay the file's, shared with the system's cache. Read whole where it
+// cannot be mapped.
+class FontFile {
+ public:
+  FontFile() = default;
+  ~FontFile() { Close(); }
+  FontFile(const FontFile&) = delete;
+  FontFile& operator=(const FontFile&) = delete;
+  // False with why in *why (missing, empty, too large, unreadable).
+  bool Open(const std::string& path, std::string* why);
+  void Close();
+  const uint8_t* Data() const { return mMap ? static_cast<const uint8_t*>(mMap) : mRead.data(); }
+  size_t Size() const { return mSize; }
+  bool Empty() const { return mSize == 0; }
+  bool Mapped() const { return mMap != nullptr; }
+
+ private:
+  void* mMap = nullptr;
+  size_t mSize = 0;
+  std::vector<uint8_t> mRead;
+};
+
 class TextEngine {
  public:
   // Takes the first of `fontPaths` that opens and draws (Latin and Chinese); a damaged or
@@ -34,7 +58,7 @@ class TextEngine {
   TextEngine(const TextEngine&) = delete;
   TextEngine& operator=(const TextEngine&) = delete;
 
-  bool Loaded() const { return !mBytes.empty(); }
+  bool Loaded() const { return !mFile.Empty(); }
   const std::string& FontPath() const { return mPath; }
   TextLayout Layout(const std::string& utf8, const TextStyle& style);
   // Fills `rgba` (width*height*4, rows top-down) with the laid-out text.
@@ -53,7 +77,7 @@ class TextEngine {
   // The font's bytes when it opens and draws; "" otherwise, with why in *why.
   bool TryFont(const std::string& path, std::string* why);
 
-  std::vector<uint8_t> mBytes;
+  FontFile mFile;
   std::string mPath;
   std::map<std::tuple<int, bool, int>, TTF_Font*> mFonts;
   bool mReportedFailure = false;

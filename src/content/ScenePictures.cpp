@@ -42,42 +42,48 @@ struct ScenePictures::Shared {
     return static_cast<size_t>(std::max(0, s.width)) * static_cast<size_t>(std::max(0, s.height)) * 4;
   }
 
-  // One picture. A worker waits for room first; the main thread (no pool) never waits, since
-  // it is the one that makes room.
-  void Decode(size_t sprite, bool waitForRoom) {
+  // Counts a picture's bytes as pending and hands it a buffer: the smallest spare one that holds
+  // it, a fresh one when none does. A worker waits for room first; the main thread (no pool)
+  // never waits, since it is the one that makes room. False when the load is dropped.
+  bool Acquire(size_t sprite, Decoded& d, bool waitForRoom) {
     const size_t need = Bytes(sprite);
-    Decoded d;
     d.sprite = sprite;
     d.bytes = need;
-    {
-      std::unique_lock<std::mutex> lock(m);
-      if (waitForRoom) {
-        // Woken when an upload makes room or the load is dropped; the pool being torn down
-        // is looked at now and then, so that joining never waits on an upload to come.
-        while (!(cancelled || pendingBytes == 0 || pendingBytes + need <= maxPending)) {
-          if (pool && pool->Stopping()) return;
-          room.wait_for(lock, std::chrono::milliseconds(20));
-        }
-      }
-      if (cancelled) return;
-      pendingBytes += need;
-      // The smallest spare buffer that holds the picture; a fresh one when none does.
-      size_t best = spare.size();
-      for (size_t i = 0; i < spare.size(); ++i)
-        if (spare[i].capacity() >= need && (best == spare.size() || spare[i].capacity() < spare[best].capacity()))
-          best = i;
-      if (best < spare.size()) {
-        d.img.pixels = std::move(spare[best]);
-        spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(best));
-      } else if (need > 0) {
-        ++buffersMade;
+    std::unique_lock<std::mutex> lock(m);
+    if (waitForRoom) {
+      // Woken when an upload makes room or the load is dropped; the pool being torn down
+      // is looked at now and then, so that joining never waits on an upload to come.
+      while (!(cancelled || pendingBytes == 0 || pendingBytes + need <= maxPending)) {
+        if (pool && pool->Stopping()) return false;
+        room.wait_for(lock, std::chrono::milliseconds(20));
       }
     }
+    if (cancelled) return false;
+    pendingBytes += need;
+    size_t best = spare.size();
+    for (size_t i = 0; i < spare.size(); ++i)
+      if (spare[i].capacity() >= need && (best == spare.size() || spare[i].capacity() < spare[best].capacity()))
+        best = i;
+    if (best < spare.size()) {
+      d.img.pixels = std::move(spare[best]);
+      spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(best));
+    } else if (need > 0) {
+      ++buffersMade;
+    }
+    return true;
+  }
+
+  bool KeepAlpha(size_t sprite) const { return sprite < needAlpha.size() && needAlpha[sprite]; }
+
+  // One whole picture, queued for its upload.
+  void Decode(size_t sprite, bool waitForRoom) {
+    Decoded d;
+    if (!Acquire(sprite, d, waitForRoom)) return;
+    const size_t need = d.bytes;
     const BundleSprite& s = bundle->sprites[sprite];
     const std::span<const uint8_t> blob = bundle->Blob(s.blob);
     if (pixels) {
-      const bool keep = sprite < needAlpha.size() && needAlpha[sprite];
-      d.ok = platform::DecodePng(blob, layout, keep, d.img, d.error, maxSide);
+      d.ok = platform::DecodePng(blob, layout, KeepAlpha(sprite), d.img, d.error, maxSide);
     } else {
       d.ok = platform::PngSize(blob, d.img.width, d.img.height);
       if (!d.ok) d.error = "not a PNG picture";
@@ -127,6 +133,15 @@ struct ScenePictures::Shared {
   }
 };
 
+struct ScenePictures::Work {
+  Shared::Decoded d;
+  bool byRows = false;             // decoded here, a band at a time (no pool)
+  platform::PngRowDecoder rows;
+  bool stripAsked = false;
+  platform::TextureId strip = 0;   // the texture filled a strip at a time; 0: uploaded whole
+  int uploadedRows = 0;
+};
+
 ScenePictures::ScenePictures(std::shared_ptr<const SceneBundle> bundle, std::string keyPrefix,
                              platform::Renderer& renderer, std::vector<bool> needAlpha, ScenePicturesOptions options)
     : mShared(std::make_shared<Shared>()), mRenderer(renderer), mPrefix(std::move(keyPrefix)), mOptions(options) {
@@ -156,6 +171,7 @@ ScenePictures::ScenePictures(std::shared_ptr<const SceneBundle> bundle, std::str
 
 ScenePictures::~ScenePictures() {
   mShared->Cancel();
+  if (mWork && mWork->strip) mRenderer.ReleaseTexture(mWork->strip);
   if (!mTaken)
     for (auto id : mTextures)
       if (id) mRenderer.ReleaseTexture(id);
@@ -175,36 +191,90 @@ bool ScenePictures::Upload(size_t sprite, platform::DecodedImage& img) {
   return true;
 }
 
+bool ScenePictures::NextPicture(Clock::time_point until) {
+  Shared& sh = *mShared;
+  if (mOptions.pool) {
+    Shared::Decoded d;
+    if (!sh.Pop(d) && !(sh.WaitForOne(until) && sh.Pop(d))) return false;
+    mWork = std::make_unique<Work>();
+    mWork->d = std::move(d);
+    return true;
+  }
+  if (mNextInline >= mOrder.size()) return false;
+  const size_t sprite = mOrder[mNextInline++];
+  if (!sh.pixels) {  // sizes alone: read from the header at once
+    sh.Decode(sprite, false);
+    Shared::Decoded d;
+    if (!sh.Pop(d)) return false;
+    mWork = std::make_unique<Work>();
+    mWork->d = std::move(d);
+    return true;
+  }
+  auto w = std::make_unique<Work>();
+  if (!sh.Acquire(sprite, w->d, false)) return false;
+  w->byRows = true;
+  const std::span<const uint8_t> blob = sh.bundle->Blob(sh.bundle->sprites[sprite].blob);
+  w->d.ok = w->rows.Begin(blob, sh.layout, sh.KeepAlpha(sprite), w->d.img, w->d.error, sh.maxSide);
+  mWork = std::move(w);
+  return true;
+}
+
+bool ScenePictures::Advance() {
+  Work& w = *mWork;
+  const size_t sprite = w.d.sprite;
+  const std::string& name = mShared->bundle->sprites[sprite].name;
+  auto fail = [&](const std::string& why) {
+    mError = "sprite \"" + name + "\": picture does not decode (" + why + ")";
+    if (w.strip) mRenderer.ReleaseTexture(w.strip);
+    mShared->Recycle(w.d);
+    mWork.reset();
+    return false;
+  };
+  if (!w.d.ok) return fail(w.d.error);
+  platform::DecodedImage& img = w.d.img;
+  const size_t rowBytes = static_cast<size_t>(std::max(1, img.width)) * 4;
+  const int band = static_cast<int>(std::clamp<size_t>(mOptions.bandBytes / rowBytes, 1, 1u << 16));
+  if (w.byRows && !w.rows.Done() && !w.rows.Next(band, w.d.error)) return fail(w.d.error);
+  const int ready = w.byRows ? w.rows.RowsDone() : img.height;
+  if (!w.stripAsked) {
+    w.stripAsked = true;
+    if (mShared->pixels && img.pixels.size() > mOptions.bandBytes)
+      w.strip = mRenderer.BeginTexture(mPrefix + name, img.width, img.height);
+  }
+  if (w.strip) {
+    if (ready > w.uploadedRows) {
+      const int n = std::min(band, ready - w.uploadedRows);
+      const uint8_t* first = img.pixels.data() + static_cast<size_t>(w.uploadedRows) * rowBytes;
+      if (!mRenderer.UpdateTextureRows(w.strip, w.uploadedRows, n, first)) return fail("the renderer refused it");
+      w.uploadedRows += n;
+    }
+    if (w.uploadedRows < img.height) return true;
+    mRenderer.FinishTexture(w.strip, img);
+    mTextures[sprite] = w.strip;
+    w.strip = 0;
+    ++mUploaded;
+  } else {
+    if (ready < img.height) return true;  // rows still to decode
+    if (!Upload(sprite, img)) return fail("the renderer refused it");
+  }
+  mShared->Recycle(w.d);
+  mWork.reset();
+  return true;
+}
+
 bool ScenePictures::Step() {
   if (Done()) return true;
   const auto start = Clock::now();
-  const auto budget = std::chrono::duration<double>(mOptions.frameBudgetSeconds);
+  // The rest of the frame's budget may be spent waiting for the workers' next picture, so a
+  // frame that costs little (or a run stepped faster than real time) still moves on.
+  const auto until = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(mOptions.frameBudgetSeconds));
   while (!Done()) {
-    Shared::Decoded d;
-    if (!mShared->Pop(d)) {
-      if (mOptions.pool) {
-        // The rest of the frame's budget is spent waiting for the workers' next picture, so a
-        // frame that costs little (or a run stepped faster than real time) still moves on.
-        const auto until = start + std::chrono::duration_cast<Clock::duration>(budget);
-        if (!mShared->WaitForOne(until) || !mShared->Pop(d)) break;
-      } else {
-        if (mNextInline >= mOrder.size()) break;
-        mShared->Decode(mOrder[mNextInline++], false);
-        if (!mShared->Pop(d)) break;
-      }
-    }
-    const std::string& name = mShared->bundle->sprites[d.sprite].name;
-    if (!d.ok) {
-      mError = "sprite \"" + name + "\": picture does not decode (" + d.error + ")";
-    } else if (!Upload(d.sprite, d.img)) {
-      mError = "sprite \"" + name + "\": picture does not decode (the renderer refused it)";
-    }
-    mShared->Recycle(d);
-    if (Failed()) {
+    if (!mWork && !NextPicture(until)) break;
+    if (!Advance()) {
       mShared->Cancel();
       break;
     }
-    if (Clock::now() - start >= budget) break;
+    if (Clock::now() >= until) break;
   }
   return Done();
 }

@@ -3,6 +3,7 @@
 // upload is one copy. Decoding is thread-safe (one picture per call) and reuses the buffer of
 // the image it is given: a loader that recycles its images touches no fresh pages.
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,6 +29,34 @@ bool PngSize(std::span<const uint8_t> png, int& width, int& height);
 // are not a whole, valid PNG or a side exceeds `maxSide`; `out` then holds no picture.
 bool DecodePng(std::span<const uint8_t> png, PixelLayout layout, bool keepAlpha, DecodedImage& out,
                std::string& error, int maxSide = 8192);
+
+// One PNG decoded a band of rows at a time, so that a thread that must keep drawing frames
+// (a build without threads) can spread a large picture over several of them. The pixels,
+// opacity and alpha plane come out as DecodePng's. Pictures whose rows need more than one
+// pass or a colour conversion (interlaced, 16-bit, a gamma other than sRGB's) decode whole
+// inside Begin(). `png` and `out` must outlive the decoder.
+class PngRowDecoder {
+ public:
+  PngRowDecoder();
+  ~PngRowDecoder();
+  PngRowDecoder(const PngRowDecoder&) = delete;
+  PngRowDecoder& operator=(const PngRowDecoder&) = delete;
+
+  // Reads the header and sizes `out` (its buffer reused). False with `error` set when the bytes
+  // are not a PNG this game can draw; `out` then holds no picture.
+  bool Begin(std::span<const uint8_t> png, PixelLayout layout, bool keepAlpha, DecodedImage& out, std::string& error,
+             int maxSide = 8192);
+  // Decodes up to `rows` more rows. False with `error` set when the data breaks off or is
+  // corrupt; `out` then holds no picture.
+  bool Next(int rows, std::string& error);
+  int RowsDone() const;
+  bool Done() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> m;
+};
 
 // The pixels of `img` in the other byte order (red and blue swapped), in place.
 void SwapRedBlue(DecodedImage& img);

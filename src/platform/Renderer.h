@@ -79,6 +79,21 @@ class Renderer {
   // The texture keeps `img.alpha` (taken) for a silhouette made later; a picture that is not
   // opaque and comes without it cannot be drawn as a silhouette. 0 on failure (logged).
   virtual TextureId CreateTextureFromImage(const std::string& key, DecodedImage& img);
+  // A large picture uploaded a strip of rows at a time, so that no frame copies it whole.
+  // BeginTexture makes a w x h texture in TextureLayout() whose rows are undefined until
+  // written; 0 when this renderer does not fill textures in strips, or `key` is loaded already
+  // (then CreateTextureFromImage takes the whole picture). UpdateTextureRows writes rows
+  // [y, y + rows) from `pixels` (rows of w * 4 bytes, packed). FinishTexture records what the
+  // whole picture says: whether it is opaque, and its alpha plane (taken) for a silhouette.
+  virtual TextureId BeginTexture(const std::string& key, int w, int h) {
+    (void)key, (void)w, (void)h;
+    return 0;
+  }
+  virtual bool UpdateTextureRows(TextureId id, int y, int rows, const uint8_t* pixels) {
+    (void)id, (void)y, (void)rows, (void)pixels;
+    return false;
+  }
+  virtual void FinishTexture(TextureId id, DecodedImage& img) { (void)id, (void)img; }
   virtual bool TextureSize(TextureId id, int& w, int& h) const = 0;
   virtual void ReleaseTexture(TextureId id) = 0;
 

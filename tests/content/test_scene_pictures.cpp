@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
+#include <map>
 #include <chrono>
 #include <thread>
 #include <memory>
@@ -310,4 +312,164 @@ TEST_F(ScenePreloaderTest, ABrokenOrMissingBundleAnswersNullAndForgettingRelease
   app->world().Destroy(loader->gameObject());
   app->Step();
   EXPECT_EQ(backend->pixels.TextureCount(), 0u);
+}
+
+namespace {
+
+// A picture whose every pixel differs from its neighbours (and, with `holes`, whose alpha
+// varies), so that a row put in the wrong place or a strip lost shows.
+std::vector<uint8_t> VariedPng(int w, int h, bool holes) {
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  img.width = static_cast<png_uint_32>(w);
+  img.height = static_cast<png_uint_32>(h);
+  img.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  uint32_t noise = 1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+      p[0] = static_cast<uint8_t>(x * 7 + y);
+      p[1] = static_cast<uint8_t>(y * 5);
+      noise = noise * 1664525u + 1013904223u;  // so that the picture does not compress away
+      p[2] = static_cast<uint8_t>(noise >> 24);
+      p[3] = holes ? static_cast<uint8_t>(255 - (x + y) % 200) : 255;
+    }
+  png_alloc_size_t size = 0;
+  EXPECT_TRUE(png_image_write_to_memory(&img, nullptr, &size, 0, px.data(), 0, nullptr));
+  std::vector<uint8_t> out(size);
+  EXPECT_TRUE(png_image_write_to_memory(&img, out.data(), &size, 0, px.data(), 0, nullptr));
+  out.resize(size);
+  return out;
+}
+
+// Fills textures in strips and remembers each strip with the Step that sent it.
+class StripRenderer : public PixelRenderer {
+ public:
+  struct Strip {
+    int step = 0, y = 0, rows = 0;
+  };
+  struct Filled {
+    int w = 0, h = 0;
+    std::vector<uint8_t> pixels;
+    bool finished = false, opaque = false, alpha = false;
+  };
+  TextureId BeginTexture(const std::string& key, int w, int h) override {
+    std::vector<uint8_t> blank(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    const TextureId id = HeadlessRenderer::CreateTexture(key, w, h, blank);
+    filled[id] = Filled{w, h, std::move(blank)};
+    return id;
+  }
+  bool UpdateTextureRows(TextureId id, int y, int rows, const uint8_t* pixels) override {
+    auto it = filled.find(id);
+    if (it == filled.end() || y < 0 || y + rows > it->second.h || refuseAt == static_cast<int>(strips.size()))
+      return false;
+    strips.push_back({step, y, rows});
+    const size_t row = static_cast<size_t>(it->second.w) * 4;
+    std::copy(pixels, pixels + row * static_cast<size_t>(rows), it->second.pixels.begin() + static_cast<long>(row * static_cast<size_t>(y)));
+    return true;
+  }
+  void FinishTexture(TextureId id, DecodedImage& img) override {
+    auto& f = filled[id];
+    f.finished = true;
+    f.opaque = img.opaque;
+    f.alpha = !img.alpha.empty();
+  }
+  int step = 0;
+  int refuseAt = -1;  // the strip the renderer refuses (-1: none)
+  std::map<TextureId, Filled> filled;
+  std::vector<Strip> strips;
+};
+
+}  // namespace
+
+// A picture larger than a band goes to the renderer a strip at a time: with a zero budget each
+// Step sends at most one strip, with threads and without (where the rows are decoded a band
+// at a time too), and the strips put together are the picture the whole decode gives.
+TEST(ScenePictures, ALargePictureIsSpreadOverFramesInStrips) {
+  auto w = Kitchen();
+  w.blobs[0] = VariedPng(64, 48, true);
+  const auto bundle = Read(w);
+  ASSERT_TRUE(bundle);
+  DecodedImage whole;
+  std::string error;
+  ASSERT_TRUE(platform::DecodePng(w.blobs[0], PixelLayout::BGRA, true, whole, error)) << error;
+  for (int threads : {0, 2}) {
+    for (bool silhouetteLevel : {false, true}) {
+      SCOPED_TRACE("threads " + std::to_string(threads) + (silhouetteLevel ? ", silhouette level" : ""));
+      StripRenderer r;
+      std::unique_ptr<platform::WorkerPool> pool;
+      if (threads > 0) pool = std::make_unique<platform::WorkerPool>(threads);
+      ScenePicturesOptions o;
+      o.pool = pool.get();
+      o.frameBudgetSeconds = 0;
+      o.bandBytes = 64 * 4 * 5;  // five rows of the background; the items fit in one band
+      std::vector<TextureId> ids;
+      {
+        ScenePictures pics(bundle, "k#", r, ScenePictures::AlphaNeeds(*bundle, silhouetteLevel), o);
+        ASSERT_TRUE(StepUntil([&] { ++r.step; }, [&] { return pics.Step(); }));
+        ASSERT_FALSE(pics.Failed()) << pics.Error();
+        ids = pics.TakeTextures();
+      }
+      ASSERT_EQ(r.filled.size(), 1u);  // only the background is larger than a band
+      const auto& bg = r.filled.begin()->second;
+      EXPECT_EQ(ids[0], r.filled.begin()->first);
+      ASSERT_EQ(r.strips.size(), 10u);  // 48 rows in strips of five
+      int nextRow = 0;
+      for (size_t i = 0; i < r.strips.size(); ++i) {
+        SCOPED_TRACE("strip " + std::to_string(i));
+        EXPECT_EQ(r.strips[i].y, nextRow);
+        EXPECT_LE(r.strips[i].rows, 5);
+        if (i > 0) {
+          EXPECT_GT(r.strips[i].step, r.strips[i - 1].step);  // one strip per Step at most
+        }
+        nextRow += r.strips[i].rows;
+      }
+      EXPECT_EQ(nextRow, 48);
+      EXPECT_TRUE(bg.finished);
+      EXPECT_TRUE(bg.pixels == whole.pixels);
+      EXPECT_FALSE(bg.opaque);
+      EXPECT_EQ(bg.alpha, silhouetteLevel);
+      EXPECT_EQ(r.uploads.size(), 2u);  // the knife and the cup, whole
+    }
+  }
+}
+
+// A large picture that breaks off halfway, or a strip the renderer refuses, fails the bundle
+// by name and leaves no texture behind: nothing half-filled is kept.
+TEST(ScenePictures, ALargePictureThatFailsHalfwayLeavesNoTexture) {
+  auto w = Kitchen();
+  // Large enough that its compressed rows span more than one of libpng's reads.
+  auto big = VariedPng(256, 192, false);
+  w.header["sprites"][0]["width"] = 256;
+  w.header["sprites"][0]["height"] = 192;
+  for (bool truncated : {true, false}) {
+    auto pic = big;
+    if (truncated) pic.resize(pic.size() * 2 / 3);
+    w.blobs[0] = pic;
+    const auto bundle = Read(w);
+    ASSERT_TRUE(bundle);
+    for (int threads : {0, 2}) {
+      if (truncated && threads > 0) continue;  // the workers decode it whole: the broken-picture case above
+      SCOPED_TRACE(std::string(truncated ? "truncated" : "refused strip") + ", threads " + std::to_string(threads));
+      StripRenderer r;
+      r.refuseAt = truncated ? -1 : 3;
+      std::unique_ptr<platform::WorkerPool> pool;
+      if (threads > 0) pool = std::make_unique<platform::WorkerPool>(threads);
+      ScenePicturesOptions o;
+      o.pool = pool.get();
+      o.frameBudgetSeconds = 0;
+      o.bandBytes = 256 * 4 * 5;
+      {
+        ScenePictures pics(bundle, "k#", r, {}, o);
+        ASSERT_TRUE(StepUntil([] {}, [&] { return pics.Step(); }));
+        EXPECT_TRUE(pics.Failed());
+        EXPECT_NE(pics.Error().find("sprite \"background\": picture does not decode"), std::string::npos) << pics.Error();
+        if (truncated) {
+          EXPECT_GE(r.strips.size(), 1u) << pics.Error();  // it failed on the way, not at once
+        }
+      }
+      EXPECT_EQ(r.TextureCount(), 0u);
+    }
+  }
 }

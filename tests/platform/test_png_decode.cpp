@@ -98,17 +98,20 @@ TEST(PngDecode, ColourTypesIntoBothByteOrders) {
 
 // Broken pictures are refused with a reason and leave no pixels behind; none of them may
 // read or write outside its bytes (the sanitizer build checks).
-TEST(PngDecode, BrokenPicturesAreRefused) {
+namespace {
+
+struct BrokenCase {
+  const char* name;
+  std::vector<uint8_t> bytes;
+  int maxSide;
+};
+
+std::vector<BrokenCase> BrokenCases() {
   const auto good = WritePng(PNG_FORMAT_RGBA, kColours, 3, 2);
   auto flipped = good;
   for (size_t i = 40; i < flipped.size() - 12; ++i) flipped[i] ^= 0x5a;  // the image data
   std::vector<uint8_t> huge = WritePng(PNG_FORMAT_RGBA, std::vector<uint8_t>(20 * 4 * 1, 9), 20, 1);
-  struct Case {
-    const char* name;
-    std::vector<uint8_t> bytes;
-    int maxSide;
-  };
-  const Case cases[] = {
+  return {
       {"empty", {}, 8192},
       {"not a PNG", std::vector<uint8_t>(64, 'x'), 8192},
       {"header only", std::vector<uint8_t>(good.begin(), good.begin() + 33), 8192},
@@ -116,7 +119,12 @@ TEST(PngDecode, BrokenPicturesAreRefused) {
       {"scrambled data", flipped, 8192},
       {"wider than allowed", huge, 16},
   };
-  for (const Case& c : cases) {
+}
+
+}  // namespace
+
+TEST(PngDecode, BrokenPicturesAreRefused) {
+  for (const BrokenCase& c : BrokenCases()) {
     SCOPED_TRACE(c.name);
     DecodedImage img;
     img.pixels.assign(100, 7);  // a recycled buffer: it must not pass for a picture
@@ -137,4 +145,92 @@ TEST(PngDecode, ReusesTheBufferItIsGiven) {
   ASSERT_TRUE(DecodePng(WritePng(PNG_FORMAT_RGB, kColours, 3, 2), PixelLayout::BGRA, false, img, error)) << error;
   EXPECT_EQ(img.pixels.data(), before);
   EXPECT_EQ(img.pixels.size(), 24u);
+}
+
+// Decoded a band of rows at a time, every kind of picture comes out exactly as the whole
+// decode gives it: pixels in both byte orders, opacity, the alpha plane. Kinds read whole
+// (16-bit) go through the same door.
+TEST(PngRowDecoder, BandsGiveThePixelsOfTheWholeDecode) {
+  const int w = 5, h = 11;
+  std::vector<uint8_t> varied(static_cast<size_t>(w * h * 4)), grey(varied.size());
+  for (size_t i = 0; i < varied.size() / 4; ++i) {
+    const auto v = static_cast<uint8_t>(i * 23 + 7);
+    varied[i * 4] = v, varied[i * 4 + 1] = static_cast<uint8_t>(v * 3), varied[i * 4 + 2] = static_cast<uint8_t>(i);
+    varied[i * 4 + 3] = i % 4 == 0 ? 255 : static_cast<uint8_t>(i * 11);
+    grey[i * 4] = grey[i * 4 + 1] = grey[i * 4 + 2] = v;
+    grey[i * 4 + 3] = static_cast<uint8_t>(255 - i);
+  }
+  struct Case {
+    const char* name;
+    png_uint_32 format;
+    const std::vector<uint8_t>& pixels;
+  };
+  const Case cases[] = {
+      {"rgba", PNG_FORMAT_RGBA, varied},  {"rgb", PNG_FORMAT_RGB, varied},   {"grey with alpha", PNG_FORMAT_GA, grey},
+      {"grey", PNG_FORMAT_GRAY, grey},    {"bgra file", PNG_FORMAT_BGRA, varied},
+      {"16-bit", PNG_FORMAT_LINEAR_RGB_ALPHA, varied},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> png;
+    if (c.format & PNG_FORMAT_FLAG_LINEAR) {
+      // 16-bit samples, linear: the writer takes uint16 values.
+      std::vector<uint16_t> wide(c.pixels.size());
+      for (size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<uint16_t>(c.pixels[i] * 257);
+      png_image img{};
+      img.version = PNG_IMAGE_VERSION;
+      img.width = w;
+      img.height = h;
+      img.format = c.format;
+      png_alloc_size_t size = 0;
+      ASSERT_TRUE(png_image_write_to_memory(&img, nullptr, &size, 0, wide.data(), 0, nullptr));
+      png.resize(size);
+      ASSERT_TRUE(png_image_write_to_memory(&img, png.data(), &size, 0, wide.data(), 0, nullptr));
+    } else {
+      png = WritePng(c.format, c.pixels, w, h);
+    }
+    for (PixelLayout layout : {PixelLayout::RGBA, PixelLayout::BGRA}) {
+      for (bool keepAlpha : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + (layout == PixelLayout::BGRA ? " bgra" : " rgba") + (keepAlpha ? " alpha" : ""));
+        DecodedImage whole, banded;
+        std::string error;
+        ASSERT_TRUE(DecodePng(png, layout, keepAlpha, whole, error)) << error;
+        platform::PngRowDecoder rows;
+        ASSERT_TRUE(rows.Begin(png, layout, keepAlpha, banded, error)) << error;
+        EXPECT_EQ(banded.width, w);
+        EXPECT_EQ(banded.height, h);
+        int calls = 0;
+        while (!rows.Done()) {
+          ASSERT_TRUE(rows.Next(3, error)) << error;
+          ASSERT_LE(rows.RowsDone(), h);
+          ASSERT_LT(++calls, 10);
+        }
+        if (!(c.format & PNG_FORMAT_FLAG_LINEAR)) {
+          EXPECT_EQ(calls, 4);  // 11 rows in bands of three
+        }
+        EXPECT_EQ(rows.RowsDone(), h);
+        EXPECT_TRUE(banded.pixels == whole.pixels);
+        EXPECT_EQ(banded.opaque, whole.opaque);
+        EXPECT_TRUE(banded.alpha == whole.alpha);
+        EXPECT_EQ(banded.layout, layout);
+      }
+    }
+  }
+}
+
+// A broken picture fails in Begin or in a later band, never passes, and leaves no pixels.
+TEST(PngRowDecoder, BrokenPicturesFailOnTheWay) {
+  for (const BrokenCase& c : BrokenCases()) {
+    SCOPED_TRACE(c.name);
+    DecodedImage img;
+    img.pixels.assign(100, 7);
+    std::string error;
+    platform::PngRowDecoder rows;
+    bool ok = rows.Begin(c.bytes, PixelLayout::RGBA, true, img, error, c.maxSide);
+    for (int i = 0; ok && !rows.Done() && i < 100; ++i) ok = rows.Next(1, error);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(img.pixels.empty());
+    EXPECT_EQ(img.width, 0);
+    EXPECT_FALSE(rows.Next(1, error));  // and stays failed
+  }
 }

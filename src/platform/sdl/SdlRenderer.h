@@ -44,6 +44,9 @@ class SdlRenderer : public Renderer {
   TextureId CreateTexture(const std::string& key, int w, int h, std::span<const uint8_t> rgba) override;
   PixelLayout TextureLayout() const override;
   TextureId CreateTextureFromImage(const std::string& key, DecodedImage& img) override;
+  TextureId BeginTexture(const std::string& key, int w, int h) override;
+  bool UpdateTextureRows(TextureId id, int y, int rows, const uint8_t* pixels) override;
+  void FinishTexture(TextureId id, DecodedImage& img) override;
   bool TextureSize(TextureId id, int& w, int& h) const override;
   void ReleaseTexture(TextureId id) override;
 

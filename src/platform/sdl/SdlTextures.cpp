@@ -156,6 +156,33 @@ TextureId SdlRenderer::CreateTextureFromImage(const std::string& key, DecodedIma
   return Register(key, std::move(t));
 }
 
+TextureId SdlRenderer::BeginTexture(const std::string& key, int w, int h) {
+  if (Cached(key) || w <= 0 || h <= 0) return 0;
+  if (!SizeRefusal(w, h).empty()) return 0;  // refused, with its log line, by the whole upload
+  SDL_Texture* tex = SDL_CreateTexture(mR, mFormat, SDL_TEXTUREACCESS_STATIC, w, h);
+  if (!tex) return 0;
+  return Register(key, NewTex(tex, w, h, key));
+}
+
+bool SdlRenderer::UpdateTextureRows(TextureId id, int y, int rows, const uint8_t* pixels) {
+  auto it = mTextures.find(id);
+  if (it == mTextures.end() || !pixels || y < 0 || rows <= 0 || y + rows > it->second.h) return false;
+  const SDL_Rect strip{0, y, it->second.w, rows};
+  if (SDL_UpdateTexture(it->second.tex, &strip, pixels, it->second.w * 4) == 0) return true;
+  Log::Error("[Renderer] cannot fill texture '" + it->second.key + "': " + SDL_GetError());
+  return false;
+}
+
+void SdlRenderer::FinishTexture(TextureId id, DecodedImage& img) {
+  auto it = mTextures.find(id);
+  if (it == mTextures.end()) return;
+  Tex& t = it->second;
+  t.opaque = img.opaque;
+  t.alpha = std::move(img.alpha);
+  img.alpha.clear();
+  t.noAlphaPlane = !t.opaque && t.alpha.empty();
+}
+
 TextureId SdlRenderer::LoadTexture(const std::string& path) {
   if (TextureId id = Cached(path)) return id;
   if (mFailed.count(path)) return 0;

@@ -218,14 +218,15 @@ platform::Task MainController::mainLoop() {
 
   while (true) {
     ++mPasses;
-    platform::Signal<> playClicked;
+    platform::Signal<> playPressed, playClicked;
     if (needShowStartScreen) {
       mScreens->PreloaderHide();
       platform::Log::Info("StartPauseScreenShow");
       StartTask(huTuiLater(mScreens), "hutui");
-      mScreens->StartScreenShow(playClicked.Callback());
+      mScreens->StartScreenShow(playPressed.Callback(), playClicked.Callback());
       foldJournalBack();
     } else {
+      playPressed.Fire();
       playClicked.Fire();
     }
 
@@ -252,20 +253,28 @@ platform::Task MainController::mainLoop() {
 
     mState = FlowState::WaitingForPlay;
     {
-      auto w = playClicked.InTaskPhase();
+      auto w = playPressed.InTaskPhase();
       co_await w;
     }
     if (!wired()) co_return;
 
-    mState = FlowState::PreparingLevel;
+    // The level is placed behind the curtain while the start screen fades out, so that only
+    // the curtain's opening is left once it has gone. What has fired already is not waited
+    // for again: each hop would cost a frame beyond the animations.
     mScreens->PreloaderShow(1.0f, -1.0f);
-    {
-      // A level saved as in progress (an interrupted one: a closed window, a crash) resumes
-      // where it stood when every saved piece fits; the controller decides and logs.
-      const bool resume = GlobalGameData::CurrentGameState == GlobalGameData::GameStates::InGame;
-      if (resume) platform::Log::Info(fmt::format("[MainController] level {} was in progress: resuming it", GlobalGameData::Level()));
-      platform::Signal<> inited;
-      gamePlayController->Init(resume, inited.Callback());
+    // A level saved as in progress (an interrupted one: a closed window, a crash) resumes
+    // where it stood when every saved piece fits; the controller decides and logs.
+    const bool resume = GlobalGameData::CurrentGameState == GlobalGameData::GameStates::InGame;
+    if (resume) platform::Log::Info(fmt::format("[MainController] level {} was in progress: resuming it", GlobalGameData::Level()));
+    platform::Signal<> inited;
+    gamePlayController->Init(resume, inited.Callback());
+    if (!playClicked.Fired()) {
+      auto w = playClicked.InTaskPhase();
+      co_await w;
+    }
+    if (!wired()) co_return;
+    mState = FlowState::PreparingLevel;
+    if (!inited.Fired()) {
       auto w = inited.InTaskPhase();
       co_await w;
     }

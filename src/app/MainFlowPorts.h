@@ -47,8 +47,9 @@ class IMainFlowScreens {
   virtual void PreloaderHide() = 0;
   virtual void PrestartSetProgress(float value) = 0;
   virtual void PrestartHide(std::function<void()> complete) = 0;
-  // The start screen; onPlay when the player has pressed Play.
-  virtual void StartScreenShow(std::function<void()> onPlay) = 0;
+  // The start screen: onPress as the player presses Play (the screen starts to fade out),
+  // onPlay once it has gone.
+  virtual void StartScreenShow(std::function<void()> onPress, std::function<void()> onPlay) = 0;
   // The finish screen of the level just won (its reward is already credited); onBtn once the
   // player has chosen.
   virtual void FinishScreenShow(std::function<void(FinishBtnTypes)> onBtn) = 0;

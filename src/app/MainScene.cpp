@@ -84,10 +84,11 @@ void MainSceneLinks::PreloaderHide() {
 void MainSceneLinks::PrestartSetProgress(float value) { ui::GamePrestartScreen::SetProgress(value); }
 void MainSceneLinks::PrestartHide(std::function<void()> complete) { ui::GamePrestartScreen::HideIfShown(std::move(complete)); }
 
-void MainSceneLinks::StartScreenShow(std::function<void()> onPlay) {
+void MainSceneLinks::StartScreenShow(std::function<void()> onPress, std::function<void()> onPlay) {
   StartPauseScreen* s = startPause.Get();
   if (!s) {
     platform::Log::Error("[MainScene] no start screen: play starts at once");
+    if (onPress) onPress();
     if (onPlay) onPlay();
     return;
   }
@@ -103,8 +104,9 @@ void MainSceneLinks::StartScreenShow(std::function<void()> onPlay) {
       [onPlay](StartPauseScreen::BtnTypes) {
         if (onPlay) onPlay();
       },
-      [self] {
+      [self, onPress] {
         if (self) self->panels(false, false);
+        if (onPress) onPress();
       });
 }
 

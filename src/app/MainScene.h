@@ -79,7 +79,7 @@ class MainSceneLinks : public platform::ComponentT<MainSceneLinks>,
   void PreloaderHide() override;
   void PrestartSetProgress(float value) override;
   void PrestartHide(std::function<void()> complete) override;
-  void StartScreenShow(std::function<void()> onPlay) override;
+  void StartScreenShow(std::function<void()> onPress, std::function<void()> onPlay) override;
   void FinishScreenShow(std::function<void(FinishBtnTypes)> onBtn) override;
   bool StartOrFinishScreenShowing() const override;
   void SetHuTui(bool on) override;

@@ -72,8 +72,9 @@ class FakeScreens : public IMainFlowScreens, public platform::Lifetime {
     j.Add("prestart hide");
     c();
   }
-  void StartScreenShow(std::function<void()> onPlay) override {
+  void StartScreenShow(std::function<void()> onPress, std::function<void()> onPlay) override {
     j.Add("start screen");
+    mPress = std::move(onPress);
     mPlay = std::move(onPlay);
   }
   void FinishScreenShow(std::function<void(FinishBtnTypes)> onBtn) override {
@@ -85,9 +86,24 @@ class FakeScreens : public IMainFlowScreens, public platform::Lifetime {
 
   bool StartShowing() const { return static_cast<bool>(mPlay); }
   bool FinishShowing() const { return static_cast<bool>(mFinishBtn); }
-  void PressPlay() {
+  // The press alone: the screen is still fading out until FadeOutEnds().
+  void PressOnly() {
+    auto press = std::move(mPress);
+    mPress = nullptr;
+    if (press) press();
+  }
+  void FadeOutEnds() {
     auto f = std::move(mPlay);
     mPlay = nullptr;
+    if (f) f();
+  }
+  // The press and the screen gone at once (these screens do not fade).
+  void PressPlay() {
+    auto press = std::move(mPress);
+    auto f = std::move(mPlay);
+    mPress = nullptr;
+    mPlay = nullptr;
+    if (press) press();
     if (f) f();
   }
   void PressFinish(FinishBtnTypes b) {
@@ -99,7 +115,7 @@ class FakeScreens : public IMainFlowScreens, public platform::Lifetime {
   Journal& j;
 
  private:
-  std::function<void()> mPlay;
+  std::function<void()> mPress, mPlay;
   std::function<void(FinishBtnTypes)> mFinishBtn;
 };
 

@@ -108,6 +108,24 @@ TEST(MainFlow, FirstLaunchCountsASessionCoversAndShowsTheStartScreen) {
   EXPECT_EQ(g.j.Count("hutui"), 1);
 }
 
+// The level is prepared while the start screen fades out (so the fade and the preparing do not
+// add up), and the curtain opens only once the screen has gone.
+TEST(MainFlow, TheLevelIsPreparedWhileTheStartScreenFadesOut) {
+  Game g;
+  ASSERT_TRUE(g.RunTo(FlowState::WaitingForPlay));
+  g.screens.PressOnly();
+  g.Frames(3);
+  EXPECT_EQ(g.level.j.Count("init"), 1);
+  EXPECT_EQ(g.j.Count("curtain hide"), 0);
+  EXPECT_EQ(g.mc->State(), FlowState::WaitingForPlay);
+  EXPECT_FALSE(g.level.Playing());
+  g.screens.FadeOutEnds();
+  ASSERT_TRUE(g.RunTo(FlowState::Playing, 3));  // the level is ready: no frames of its own
+  EXPECT_EQ(g.level.j.Count("init"), 1);
+  EXPECT_EQ(g.j.Count("curtain hide"), 1);
+  EXPECT_TRUE(g.level.Playing());
+}
+
 TEST(MainFlow, EachResultLeadsWhereItShould) {
   struct Case {
     const char* name;

@@ -9,11 +9,15 @@
 //  - preparing the level: wall time from the moment the level is known (the start screen
 //    shows it and its bundle is asked for) until its template is ready, target <= 1.3 x the
 //    parallel plain decode;
-//  - the longest frame from then until the level is in play, target <= 33 ms;
+//  - the longest frame from then until the level is in play, target <= 33 ms, beside the
+//    median frame of the curtain's opening (the scene drawn whole: what a frame of this scene
+//    costs here at all, loading or not);
 //  - Play -> playing: wall time from the press of Play to the level in play, target at most
 //    0.1 s over the designed animations (the start screen's fade-out and the curtain's
 //    opening);
-//  - cold start to the start screen, with and without the splash's designed one-second hold.
+//  - cold start to the start screen, with and without the splash's designed one-second hold;
+//  - the background's upload as one copy against strips of the loader's band size (what
+//    cutting it into tiles could win for uploads).
 #include <png.h>
 #include <sched.h>
 
@@ -34,6 +38,7 @@
 #include "app/MainController.h"
 #include "app/MainScene.h"
 #include "content/SceneBundle.h"
+#include "content/ScenePictures.h"
 #include "content/ScenePreloader.h"
 #include "core/GlobalGameData.h"
 #include "platform/App.h"
@@ -120,9 +125,52 @@ struct Figures {
   double maxFrameMs = 0;       // longest frame from the level known to playing
   double maxFrameAfterPressMs = 0;
   int loadingFrames = 0, playFrames = 0;
+  std::vector<double> uncoveringMs;  // the frames of the curtain's opening: the scene drawn whole
+  double drawFrameMs = 0;             // their median
+  double uploadWholeMs = 0, uploadStripMaxMs = 0, uploadStripsMs = 0;
+  int strips = 0;
   std::string scene, renderer;
   bool ok = false;
 };
+
+// The level's background uploaded whole, then as strips of the loader's band size (each strip
+// timed apart): best of three each.
+void MeasureUpload(Renderer& r, Figures& fig) {
+  auto bundle = ReadBundle(fig.scene);
+  if (!bundle || bundle->sprites.empty()) return;
+  size_t big = 0;
+  for (size_t i = 0; i < bundle->sprites.size(); ++i)
+    if (bundle->sprites[i].width * bundle->sprites[i].height > bundle->sprites[big].width * bundle->sprites[big].height) big = i;
+  DecodedImage img;
+  std::string error;
+  if (!DecodePng(bundle->Blob(bundle->sprites[big].blob), r.TextureLayout(), false, img, error)) return;
+  const size_t row = static_cast<size_t>(img.width) * 4;
+  const int band = static_cast<int>(std::max<size_t>(1, korvix::ScenePicturesOptions{}.bandBytes / row));
+  fig.uploadWholeMs = fig.uploadStripMaxMs = fig.uploadStripsMs = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    DecodedImage copy = img;
+    auto a = Clock::now();
+    const TextureId whole = r.CreateTextureFromImage("bench#whole", copy);
+    fig.uploadWholeMs = std::min(fig.uploadWholeMs, Ms(a, Clock::now()));
+    if (whole) r.ReleaseTexture(whole);
+    const TextureId strips = r.BeginTexture("bench#strips", img.width, img.height);
+    if (!strips) return;
+    double longest = 0, total = 0;
+    fig.strips = 0;
+    for (int y = 0; y < img.height; y += band) {
+      const int n = std::min(band, img.height - y);
+      a = Clock::now();
+      r.UpdateTextureRows(strips, y, n, img.pixels.data() + static_cast<size_t>(y) * row);
+      const double ms = Ms(a, Clock::now());
+      longest = std::max(longest, ms);
+      total += ms;
+      ++fig.strips;
+    }
+    r.ReleaseTexture(strips);
+    fig.uploadStripMaxMs = std::min(fig.uploadStripMaxMs, longest);
+    fig.uploadStripsMs = std::min(fig.uploadStripsMs, total);
+  }
+}
 
 Figures Measure(int loadThreads, int level) {
   Figures fig;
@@ -166,6 +214,7 @@ Figures Measure(int loadThreads, int level) {
       fig.loadingFrames = 1;
     }
     if (known != Clock::time_point{} && fig.prepareMs < 0 && pre->PreloadReady()) fig.prepareMs = Ms(known, b);
+    if (info.controller->State() == korvix::MainController::FlowState::Uncovering) fig.uncoveringMs.push_back(Ms(a, b));
     if (std::getenv("SEEKWELL_BENCH_FRAMES") && Ms(a, b) > 20)
       std::printf("  frame of %.1f ms at %s, level %d, preload %s%s\n", Ms(a, b),
                   korvix::MainController::FlowStateName(info.controller->State()), static_cast<int>(info.level->State()),
@@ -205,6 +254,13 @@ Figures Measure(int loadThreads, int level) {
     std::printf("startup: the flow is at %s after %d frames\n", korvix::MainController::FlowStateName(info.controller->State()),
                 fig.playFrames);
   if (fig.prepareMs < 0 && known != Clock::time_point{}) fig.prepareMs = fig.playMs;  // taken before it was seen ready
+  if (fig.ok) {
+    if (!fig.uncoveringMs.empty()) {
+      std::sort(fig.uncoveringMs.begin(), fig.uncoveringMs.end());
+      fig.drawFrameMs = fig.uncoveringMs[fig.uncoveringMs.size() / 2];
+    }
+    MeasureUpload(app->renderer(), fig);
+  }
   app.reset();
   services.reset();
   std::filesystem::remove_all(save);
@@ -254,6 +310,12 @@ int main(int argc, char** argv) {
   std::printf("Play -> playing: %.1f ms (%d frames), designed animations %.0f ms, over by %.1f ms (target <= 100 ms), "
               "ratio %.2f\n",
               f.playMs, f.playFrames, designed, f.playMs - designed, f.playMs / designed);
+  std::printf("a frame that draws the level (median of the %zu frames of the curtain's opening): %.1f ms; the longest "
+              "loading frame is %.2f of it\n",
+              f.uncoveringMs.size(), f.drawFrameMs, f.maxFrameMs / std::max(0.001, f.drawFrameMs));
+  if (f.strips > 0)
+    std::printf("the background's upload: whole %.1f ms in one frame; in %d strips %.1f ms in all, the longest %.1f ms\n",
+                f.uploadWholeMs, f.strips, f.uploadStripsMs, f.uploadStripMaxMs);
   std::printf("cold start to the start screen: %.1f ms; without the splash's designed one-second hold %.1f ms\n",
               f.coldMs, f.coldMs - f.splashHoldMs);
   return 0;

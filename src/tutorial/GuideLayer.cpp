@@ -9,6 +9,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "tutorial/GuideUI.h"
+#include "util/Access.h"
 
 namespace korvix::tutorial {
 
@@ -140,11 +141,15 @@ struct Builder {
 
 RectTransform* Rt(GameObject* o) { return o ? o->GetComponent<RectTransform>() : nullptr; }
 
-// Moves a UI element's anchored position between two points, to and fro without end.
-platform::Tween Swing(platform::TweenManager& tw, GameObject* o, Vec2 from, Vec2 to, float seconds) {
+// Moves a UI element's anchored position between two points, to and fro without end. A
+// pointer that only bobs for the eye (`pointer`) rests at `to` while the player asks for
+// reduced motion; a gesture being shown keeps moving, as it is the lesson.
+platform::Tween Swing(platform::TweenManager& tw, GameObject* o, Vec2 from, Vec2 to, float seconds,
+                      bool pointer = false) {
   platform::Handle<RectTransform> rt = platform::MakeHandle(Rt(o));
   return tw.Number(0.f, 1.f, seconds,
-                   [rt, from, to](float t) {
+                   [rt, from, to, pointer](float t) {
+                     if (pointer && Access::ReducedMotion()) t = 1.f;
                      if (auto* r = rt.Get()) r->SetAnchoredPosition(from + (to - from) * t);
                    })
       .SetEase(platform::Ease::InOutSine)
@@ -232,6 +237,7 @@ GuideUI* BuildGuideLayer(platform::World& w, const GuideLayerOptions& opt) {
         // Round and round a small circle, as an eye looks over a picture.
         anims.push_back(tw.Number(0.f, 2 * platform::kPi, 2.4f,
                              [rt](float a) {
+                               if (Access::ReducedMotion()) a = 0;  // the glass rests
                                if (auto* r = rt.Get()) r->SetAnchoredPosition({22 * std::cos(a), 16 * std::sin(a)});
                              })
                        .SetEase(platform::Ease::Linear)
@@ -271,7 +277,7 @@ GuideUI* BuildGuideLayer(platform::World& w, const GuideLayerOptions& opt) {
     platform::Handle<GameObject> h = platform::MakeHandle(hand);
     p->animation = [h, away, at](platform::TweenManager& tw) {
       std::vector<platform::Tween> anims;
-      if (h) anims.push_back(Swing(tw, h.Get(), away, at, 0.45f));
+      if (h) anims.push_back(Swing(tw, h.Get(), away, at, 0.45f, true));
       return anims;
     };
   };

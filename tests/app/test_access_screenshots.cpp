@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../app/MainSceneTestSupport.h"
+#include "../screens/LargeTextSupport.h"
 #include "core/AccessSettings.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
@@ -46,33 +47,11 @@ int CountColour(const platform::sdl::Pixels& px, platform::Color c, int tol, pla
   return n;
 }
 
-// The texts on screen whose words run out of their rectangle at the current text size.
-std::set<std::string> Overflowing(platform::World& w) {
-  std::set<std::string> out;
-  for (auto* t : w.FindAll<platform::Text>()) {
-    if (!t->IsActiveAndEnabled() || t->text.empty()) continue;
-    auto* rt = t->gameObject()->GetComponent<platform::RectTransform>();
-    if (!rt || rt->Size().x <= 0 || rt->Size().y <= 0) continue;
-    const platform::Vec2 block = t->TextBlockSize(), room = rt->Size();
-    if (block.x > room.x + 1 || block.y > room.y + 1) out.insert(t->gameObject()->Name() + ": " + t->text);
-  }
-  return out;
-}
-
-// Large text lays out no text over its room that fitted at the normal size, and some texts
-// do come out larger.
+// Large text on every screen shown (the whole world: screens, panels and the level).
 void ExpectLargeTextFits(GameRun& g, const std::string& where) {
-  SCOPED_TRACE(where);
-  platform::Text::SetSizeScale(1.f);
-  const std::set<std::string> normal = Overflowing(g.app->world());
-  platform::Text::SetSizeScale(korvix::Access::kLargeTextScale);
-  const std::set<std::string> large = Overflowing(g.app->world());
-  for (const auto& t : large) EXPECT_TRUE(normal.count(t)) << "runs out of its room with large text: " << t;
-  int larger = 0;
-  for (auto* t : g.app->world().FindAll<platform::Text>())
-    if (t->IsActiveAndEnabled() && !t->text.empty() && t->ResolvedFontSize() > (t->bestFit ? t->maxSize : t->fontSize) + 0.5f)
-      ++larger;
-  EXPECT_GT(larger, 0) << "no text grew";
+  std::vector<const platform::GameObject*> roots;
+  for (const auto& root : g.app->world().Roots()) roots.push_back(root.get());
+  large_text_test::ExpectLargeTextFits(roots, where);
 }
 
 class AccessShots : public ::testing::TestWithParam<std::pair<int, int>> {};

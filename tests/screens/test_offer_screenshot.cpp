@@ -15,6 +15,7 @@
 #include "platform/sdl/SdlBackend.h"
 #include "platform/ui/RectTransform.h"
 #include "demos/RescueDemo.h"
+#include "LargeTextSupport.h"
 
 using namespace platform;
 
@@ -120,6 +121,8 @@ TEST_P(RescueScreenshot, WindowButtonsAndTextsAsAPlayerSeesThem) {
     EXPECT_TRUE(Inside(t->gameObject()->GetComponent<RectTransform>()->ScreenRect(), screen)) << t->text;
   }
   EXPECT_GE(texts, 3);
+  // Large text lays out inside the same rooms.
+  large_text_test::ExpectLargeTextFits(s->windowRt->gameObject(), name);
   // Parchment just inside the frame's lower-left corner.
   const float inset = 60 * d.info.frame.canvas->ScaleFactor();
   EXPECT_TRUE(Parchment(d.At(p, win.x + inset, win.y + inset)));

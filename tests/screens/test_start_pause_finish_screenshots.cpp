@@ -14,6 +14,7 @@
 #include "screens/CurrencyPanels.h"
 #include "screens/LoadingScreens.h"
 #include "screens/UIManager.h"
+#include "LargeTextSupport.h"
 
 using korvix::GlobalGameData;
 using korvix::HOGamePlayController;
@@ -157,6 +158,7 @@ TEST_P(MenuScreenshots, StartPauseFinishAndLoadingAsAPlayerSeesThem) {
   ASSERT_TRUE(g.Until([&] { return f->closeBtn && f->closeBtn->interactable; }, 400));
   g.Frames(3);
   ExpectTextsFit(f->gameObject(), w, h);
+  large_text_test::ExpectLargeTextFits(f->gameObject(), "finish " + size);
   const Rect fw = f->windowRt->ScreenRect();
   for (const char* part : {"StarsRow", "TimerRow", "CloseBtn", "Descr"}) {
     const Rect r = ScreenRectOf(Deep(f->gameObject(), part));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../app/MainSceneTestSupport.h"
+#include "core/AccessSettings.h"
 #include "platform/ui/GuideMask.h"
 #include "rules/HintMarker.h"
 #include "scene/ItemsContainer.h"
@@ -225,4 +226,30 @@ TEST(FirstLevelGuidance, TheLevelPanelGivesWayToAScreenOverTheStartScreen) {
   EXPECT_FALSE(guide->AnyPanelShown());
   g.Frames(30);
   EXPECT_NE(guide->Shown(), guide->levelPanel.Get()) << "it does not come back once pressed";
+}
+
+// The start screen's pointing hand swings at its button; with reduced motion it rests there.
+TEST(FirstLevelGuidance, ThePointingHandRestsWithReducedMotion) {
+  for (const bool reduced : {false, true}) {
+    SCOPED_TRACE(reduced ? "reduced motion" : "normal motion");
+    GameRun g;
+    korvix::AccessSettings::SetReducedMotion(reduced);
+    GuideUI* guide = g.info.guide;
+    ASSERT_TRUE(g.Until([&] { return g.StartScreenLive() && guide->Shown() == guide->levelPanel.Get(); }, 30 * 10));
+    const platform::GameObject* hand = nullptr;
+    for (auto* rt : guide->levelPanel->gameObject()->GetComponentsInChildren<platform::RectTransform>())
+      if (rt->gameObject()->Name() == "Hand") hand = rt->gameObject();
+    ASSERT_NE(hand, nullptr);
+    const auto* rt = hand->GetComponent<platform::RectTransform>();
+    float lo = 1e9f, hi = -1e9f;
+    for (int i = 0; i < 30; ++i) {
+      g.Frames(1);
+      lo = std::min(lo, rt->anchoredPosition().x);
+      hi = std::max(hi, rt->anchoredPosition().x);
+    }
+    if (reduced)
+      EXPECT_LT(hi - lo, 0.01f) << "the hand moved";
+    else
+      EXPECT_GT(hi - lo, 5.f) << "the hand stood still";
+  }
 }

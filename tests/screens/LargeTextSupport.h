@@ -1,6 +1,7 @@
 #pragma once
 // The large-text check of a screen: with the player's large text on, no text under `root` runs
-// out of its rectangle that fitted it at the normal size, and at least one text does grow.
+// out of its rectangle that fitted it at the normal size, and (where there is room) at least one
+// text does grow.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -28,8 +29,9 @@ inline std::set<std::string> Overflowing(const std::vector<const platform::GameO
   return out;
 }
 
-// Leaves the size scale as it found it.
-inline void ExpectLargeTextFits(const std::vector<const platform::GameObject*>& roots, const std::string& where) {
+// Leaves the size scale as it found it. `mustGrow`: some text there has room to grow.
+inline void ExpectLargeTextFits(const std::vector<const platform::GameObject*>& roots, const std::string& where,
+                                bool mustGrow = true) {
   SCOPED_TRACE(where);
   const float was = platform::Text::SizeScale();
   platform::Text::SetSizeScale(1.f);
@@ -43,12 +45,12 @@ inline void ExpectLargeTextFits(const std::vector<const platform::GameObject*>& 
       if (t->IsActiveAndEnabled() && !t->text.empty() &&
           t->ResolvedFontSize() > (t->bestFit ? t->maxSize : t->fontSize) + 0.5f)
         ++larger;
-  EXPECT_GT(larger, 0) << "no text grew";
+  if (mustGrow) EXPECT_GT(larger, 0) << "no text grew";
   platform::Text::SetSizeScale(was);
 }
 
-inline void ExpectLargeTextFits(const platform::GameObject* root, const std::string& where) {
-  ExpectLargeTextFits(std::vector<const platform::GameObject*>{root}, where);
+inline void ExpectLargeTextFits(const platform::GameObject* root, const std::string& where, bool mustGrow = true) {
+  ExpectLargeTextFits(std::vector<const platform::GameObject*>{root}, where, mustGrow);
 }
 
 }  // namespace large_text_test

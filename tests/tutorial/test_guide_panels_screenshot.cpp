@@ -11,6 +11,7 @@
 #include "platform/ui/GuideMask.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "../screens/LargeTextSupport.h"
 
 using korvix::tutorial::GuidePanel;
 using korvix::tutorial::GuideUI;
@@ -57,6 +58,9 @@ void ExpectPanelLooksRight(GameRun& g, GuidePanel* p, const std::string& shot) {
   };
   walk(content);
   EXPECT_GE(texts, 1) << shot;
+  // The guide's plates are cut to their words: large text keeps inside them (and mostly
+  // cannot grow there).
+  large_text_test::ExpectLargeTextFits(content, shot, false);
   EXPECT_GE(pictures, 2) << shot << ": the plate and the gesture come from the UI art";
   EXPECT_TRUE(g.window->SaveScreenshot(::testing::TempDir() + "seekwell_guide_" + shot + ".png"));
 }

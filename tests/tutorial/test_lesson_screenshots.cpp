@@ -15,6 +15,7 @@
 #include "scene/ItemsContainer.h"
 #include "tutorial/TutorWidgets.h"
 #include "tutorial/TutorialGameUI.h"
+#include "../screens/LargeTextSupport.h"
 
 using korvix::GlobalGameData;
 using korvix::HOGamePlayController;
@@ -102,6 +103,8 @@ TEST_P(LessonShots, SpotlightArrowBubbleAndButtonSitRight) {
     g.Frames(20);  // the arrow bobs, the button has popped in
     const auto during = g.window->ReadPixels(true);
     EXPECT_TRUE(g.window->SaveScreenshot(::testing::TempDir() + "seekwell_lesson_" + c.name + "_" + size + ".png"));
+    // The lesson's bubble and button keep their words inside with large text.
+    large_text_test::ExpectLargeTextFits(ui->gameObject(), c.name);
 
     const Rect screen{0, 0, static_cast<float>(w), static_cast<float>(h)};
     Rect target;

@@ -297,6 +297,17 @@ LevelDiffPtr LevelSettings::GenerateLevel(int32_t num) {
   return rec;
 }
 
+bool LevelSettings::GeneratedTimeFits(const std::string& mode, int32_t time) {
+  ensureBase();
+  if (!mBaseSettings || mBaseSettings->Modes.empty()) return time == -1;  // the fallback plain level
+  for (const auto& m : mBaseSettings->Modes) {
+    if (m.mode != mode) continue;
+    const int32_t lo = std::min(m.timeMin, m.timeMax), hi = std::max(m.timeMin, m.timeMax);
+    if (time >= lo && time <= hi) return true;
+  }
+  return false;
+}
+
 void LevelSettings::ResetForTests() {
   settings.reset();
   curMinLevel = curMaxLevel = 0;

@@ -94,6 +94,9 @@ class LevelSettings {
   static LevelDiffPtr FindAuthoredLevel(int32_t num);
   // A generated record for `num` (any number); only pairs that the drawn scene holds.
   static LevelDiffPtr GenerateLevel(int32_t num);
+  // Whether GenerateLevel can draw `time` for a level of `mode` (a generated level's time is
+  // drawn anew at each generation, so the time of one in progress is saved with it).
+  static bool GeneratedTimeFits(const std::string& mode, int32_t time);
 
   // Whether a scene's bundle holds items for a mode, difficulty and layout, as the shipped
   // "crimescenes_contents" says; nullopt when it does not know the scene (or has no contents).

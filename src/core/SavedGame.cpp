@@ -105,6 +105,7 @@ void SavedGame::writeInGame(int32_t levelToWrite, GameStates state) {
       prefs().SetString(CURGAME_MODE, record->GetModeString());
       prefs().SetInt(CURGAME_DIFF, record->GetDiff());
       prefs().SetInt(CURGAME_LAYOUT, record->GetLayout());
+      prefs().SetInt(CURGAME_TIME, record->GetTime());
     }
   }
   prefs().Save();
@@ -144,8 +145,8 @@ void SavedGame::DebugSetNewLevel(int32_t newlevel) {
   LevelSession::SetLevel(newlevel);
   prefs().SetInt(GAME_STATE, static_cast<int32_t>(GameStates::Other));
   prefs().SetInt(LEVEL, LevelSession::Level());
-  for (const char* key :
-       {STARS, TIMER, CURGAME_SCENENAME, CURGAME_MODE, CURGAME_DIFF, CURGAME_LAYOUT, Wallet::BOOSTER_HINT})
+  for (const char* key : {STARS, TIMER, CURGAME_SCENENAME, CURGAME_MODE, CURGAME_DIFF, CURGAME_LAYOUT, CURGAME_TIME,
+                          Wallet::BOOSTER_HINT})
     prefs().DeleteKey(key);
   prefs().Save();
 }
@@ -194,6 +195,16 @@ void SavedGame::getSavedData() {
   r.mode = r.mode_B = r.mode_C = modeName;
   r.diff = r.diff_B = r.diff_C = d;
   r.layout = r.layout_B = r.layout_C = l;
+  // A generated level draws its time anew each time it is generated: the one in progress
+  // keeps the time it was played with, when that is a time the level could have drawn.
+  if (r.lvl > LevelSettings::MAX_LEVEL && prefs().KindOf(CURGAME_TIME) == platform::Prefs::Kind::Int) {
+    const int32_t t = prefs().GetInt(CURGAME_TIME, -1);
+    if (LevelSettings::GeneratedTimeFits(modeName, t))
+      r.time = r.time_B = r.time_C = t;
+    else
+      Report(CURGAME_TIME, "[GlobalGameData] stored " + std::string(CURGAME_TIME) + " is " + std::to_string(t) +
+                               ", not a time level " + std::to_string(r.lvl) + " can have; its own is kept");
+  }
 }
 
 }  // namespace korvix

@@ -18,6 +18,7 @@ class SavedGame {
   static constexpr const char* CURGAME_MODE = "korvix_seekwell_curgame_mode";
   static constexpr const char* CURGAME_DIFF = "korvix_seekwell_curgame_diff";
   static constexpr const char* CURGAME_LAYOUT = "korvix_seekwell_curgame_layout";
+  static constexpr const char* CURGAME_TIME = "korvix_seekwell_curgame_time";  // int, the level's time
 
   // The largest stored values a player can reach by playing (far beyond any real game: a level
   // a minute for two years, a hundred coins a level); a stored value beyond them, below 0 or

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "core/GlobalGameData.h"
 #include "platform/App.h"
 #include "platform/ui/CanvasGroup.h"
@@ -36,6 +38,13 @@ void ComboScoreManager::FailedMatch() {
 }
 void ComboScoreManager::ResetAll() {
   if (mComboIndicator) mComboIndicator->ResetProgress();
+}
+int32_t ComboScoreManager::Multiplier() const {
+  return mComboIndicator ? mComboIndicator->GetCurrentMultiplier() : 1;
+}
+float ComboScoreManager::WindowLeft() const { return mComboIndicator ? mComboIndicator->GetWindowLeft() : 0.f; }
+void ComboScoreManager::Restore(int32_t multiplier, float windowLeft) {
+  if (mComboIndicator) mComboIndicator->Restore(multiplier, windowLeft);
 }
 
 // --- ComboIndicator ---------------------------------------------------------------------------
@@ -91,6 +100,18 @@ void ComboIndicator::ResetProgress() {
   checkVisibility();
   mCurTime = 0;
   mCurMultiplier = 1;
+  refresh();
+}
+
+void ComboIndicator::Restore(int32_t multiplier, float windowLeft) {
+  checkVisibility();
+  if (multiplier < 2 || !(windowLeft > 0)) {
+    mCurMultiplier = 1;
+    mCurTime = 0;
+  } else {
+    mCurMultiplier = multiplier;
+    mCurTime = std::min(windowLeft, kWindowSeconds);
+  }
   refresh();
 }
 

@@ -32,6 +32,10 @@ class IComboIndicator {
   virtual void Stop() = 0;
   virtual void ResetProgress() = 0;
   virtual int32_t GetCurrentMultiplier() = 0;
+  // Seconds left in the window of the running combo (0 without one).
+  virtual float GetWindowLeft() = 0;
+  // Puts back a combo that was running when the level was interrupted.
+  virtual void Restore(int32_t multiplier, float windowLeft) = 0;
 };
 
 class ComboScoreManager : public platform::ComponentT<ComboScoreManager> {
@@ -51,6 +55,14 @@ class ComboScoreManager : public platform::ComponentT<ComboScoreManager> {
   int32_t CorrectMatch();
   void FailedMatch();
   void ResetAll();
+
+  // The combo of an interrupted level: saved with it, put back when it resumes. A window is
+  // never longer than a fresh one and a multiplier never above what the finds made can build.
+  static constexpr const char* KEY_MULTIPLIER = "korvix_seekwell_combo_multiplier";  // int
+  static constexpr const char* KEY_WINDOW = "korvix_seekwell_combo_window";          // float, seconds left
+  int32_t Multiplier() const;
+  float WindowLeft() const;
+  void Restore(int32_t multiplier, float windowLeft);
 
  private:
   // Not owned; the indicator lives in the same scene as the manager. Without one (a level
@@ -75,6 +87,8 @@ class ComboIndicator : public platform::ComponentT<ComboIndicator>, public IComb
   void Stop() override;
   void ResetProgress() override;
   int32_t GetCurrentMultiplier() override;
+  float GetWindowLeft() override { return mCurMultiplier > 1 ? mCurTime : 0.f; }
+  void Restore(int32_t multiplier, float windowLeft) override;
 
   // State, for the level screen and tests.
   bool CanAnim() const { return mCanAnim; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "content/ScenePreloader.h"
 #include "content/SceneTemplate.h"
@@ -12,6 +13,8 @@
 #include "core/GlobalGameData.h"
 #include "platform/App.h"
 #include "platform/Log.h"
+#include "platform/Prefs.h"
+#include "platform/Services.h"
 #include "platform/Signal.h"
 #include "platform/scene2d/SpriteRenderer.h"
 #include "platform/ui/Canvas.h"
@@ -188,6 +191,8 @@ void HOGamePlayController::Preload() {
 }
 
 namespace {
+platform::Prefs& Prefs() { return platform::Services::Get()->prefs(); }
+
 // The most stars a level can have after `found` finds: every find at the highest multiplier
 // it could reach (5, 10, 15, ...). A saved score above it was not played.
 int64_t MostStarsAfter(int found) {
@@ -195,6 +200,28 @@ int64_t MostStarsAfter(int found) {
   return static_cast<int64_t>(ComboScoreManager::kPointsPerStep) * f * (f + 1) / 2;
 }
 }  // namespace
+
+std::string HOGamePlayController::savedPlayMisfit(int32_t savedStars, int found) {
+  if (savedStars > MostStarsAfter(found))
+    return fmt::format("the saved score ({} stars) cannot follow {} finds", savedStars, found);
+  // The combo: absent in a level saved before any find, x1 then.
+  mResumeMultiplier = 1;
+  mResumeWindow = 0;
+  if (!platform::Services::Get()) return "";
+  auto& p = Prefs();
+  using Kind = platform::Prefs::Kind;
+  const Kind mk = p.KindOf(ComboScoreManager::KEY_MULTIPLIER), wk = p.KindOf(ComboScoreManager::KEY_WINDOW);
+  if ((mk != Kind::None && mk != Kind::Int) || (wk != Kind::None && wk != Kind::Float))
+    return "the saved combo is not a number";
+  const int32_t m = p.GetInt(ComboScoreManager::KEY_MULTIPLIER, 1);
+  const float w = p.GetFloat(ComboScoreManager::KEY_WINDOW, 0);
+  // Each find raises the multiplier one step, so it is never above the finds plus one.
+  if (m < 1 || m > found + 1 || !std::isfinite(w) || w < 0 || w > ComboIndicator::kWindowSeconds + 0.01f)
+    return fmt::format("the saved combo (x{}, {} s) cannot follow {} finds", m, w, found);
+  mResumeMultiplier = m;
+  mResumeWindow = w;
+  return "";
+}
 
 bool HOGamePlayController::resumeAllowed(const LevelDiff& levelDiff) const {
   // The first level's guidance is a walk through the level from its start: a first level
@@ -323,12 +350,13 @@ platform::Task HOGamePlayController::initTask(bool needRestore, std::function<vo
   mTemplate = tmpl;
 
   // An interrupted level resumes only when the scene took back every saved piece and the
-  // score is one its finds can have made; anything else starts it afresh (logged once).
+  // score and combo are ones its finds can have made; anything else starts it afresh (logged
+  // once).
   if (resume && !mgr->Restored()) resume = false;
-  if (resume && savedStars > MostStarsAfter(mgr->FoundCount())) {
-    Log::Warn(fmt::format("[HOGamePlayController] the saved score ({} stars) cannot follow {} finds: the level starts "
-                          "afresh",
-                          savedStars, mgr->FoundCount()));
+  std::string misfit;
+  if (resume) misfit = savedPlayMisfit(savedStars, mgr->FoundCount());
+  if (!misfit.empty()) {
+    Log::Warn("[HOGamePlayController] " + misfit + ": the level starts afresh");
     resume = false;
     gameObject()->world()->DestroyImmediate(mSceneRoot.Get());
     mSceneRoot.Reset();
@@ -412,6 +440,11 @@ platform::Task HOGamePlayController::startGameCoroutine(Serial serial) {
     if (!StartTask(winAfterZoomOut(), kWinTask).Started()) finishGame(FinishResults::Success);
     co_return;
   }
+  if (mNeedRestore) {
+    // The view and the combo as they were.
+    hogManager->RestoreCamera();
+    if (comboScoreManager) comboScoreManager->Restore(mResumeMultiplier, static_cast<float>(mResumeWindow));
+  }
   if (mNeedRestore && !GGD::IsInfiniteTimeMode() && GGD::Timer() <= 0) {
     // Its time had run out: it resumes at the rescue offer.
     Log::Info("[HOGamePlayController] the resumed level had run out of time: the rescue offer");
@@ -458,6 +491,11 @@ void HOGamePlayController::saveLevelInProgress() {
   // scored. The scene's keys are written first and go out with the store's in its commit.
   flushPendingFinds();
   hogManager->WriteProgress();
+  if (platform::Services::Get()) {
+    auto& p = Prefs();
+    p.SetInt(ComboScoreManager::KEY_MULTIPLIER, comboScoreManager ? comboScoreManager->Multiplier() : 1);
+    p.SetFloat(ComboScoreManager::KEY_WINDOW, comboScoreManager ? comboScoreManager->WindowLeft() : 0.f);
+  }
   GGD::SaveLevelInProgress();
 }
 

@@ -176,6 +176,9 @@ class HOGamePlayController : public platform::ComponentT<HOGamePlayController>, 
   platform::Task winAfterZoomOut();
   bool dropScene();
   bool resumeAllowed(const LevelDiff& levelDiff) const;
+  // Why the saved score and combo cannot belong to a level with `found` finds ("" when they
+  // can; the combo to put back is kept for the start of play).
+  std::string savedPlayMisfit(int32_t savedStars, int found);
   HOGameSceneManager* placeScene(const SceneTemplate& tmpl, const LevelDiff& levelDiff, bool restore);
   // The level in progress as it stands (the scene's items, stars, time, bomb), in one commit:
   // at its start, at every find and wrong tap, every tick of the timer, when time or the bomb
@@ -234,6 +237,8 @@ class HOGamePlayController : public platform::ComponentT<HOGamePlayController>, 
   ModeTypes mCurrentMode = ModeTypes::standart;
   int32_t mMissClickCnt = 0;
   bool mNeedRestore = false;
+  int32_t mResumeMultiplier = 1;
+  double mResumeWindow = 0;
   bool mLoadFailed = false;
   LevelState mState = LevelState::NoScene;
   platform::Hold mNotInPlayHold;  // on the scene input, while the level is not in play

@@ -49,6 +49,10 @@ class HOGameSceneManager : public platform::ComponentT<HOGameSceneManager> {
   static constexpr const char* KEY_BOMB_SEC_TOTAL = "korvix_seekwell_active_itembomb_sec_total";
   static constexpr const char* KEY_BOMB_SEC = "korvix_seekwell_active_itembomb_sec";
   static constexpr const char* KEY_ITEM_NAMES_ON_START = "korvix_seekwell_active_item_names_on_start";
+  // Where the view was: the camera's position in the scene and its zoom (1 widest, 2 closest).
+  static constexpr const char* KEY_CAM_X = "korvix_seekwell_cam_x";        // float
+  static constexpr const char* KEY_CAM_Y = "korvix_seekwell_cam_y";        // float
+  static constexpr const char* KEY_CAM_ZOOM = "korvix_seekwell_cam_zoom";  // float
   static constexpr double kBombTickSeconds = 0.05;
   static constexpr const char* kCountdownTaskName = "closeWordProcess";
 
@@ -145,6 +149,9 @@ class HOGameSceneManager : public platform::ComponentT<HOGameSceneManager> {
   bool Restored() const { return mRestored; }
   // Wanted items of the level found so far (before the interruption too).
   int FoundCount() const;
+  // Shows the view saved with the interrupted level (once the camera controller has started;
+  // the view stays inside the picture). Nothing when no view was saved.
+  void RestoreCamera();
 
   // The name pattern of a level's items ("_item01_diff2_layout_1", "_silhouette_2_1").
   static std::string NeedFormat(const std::string& modeName, int32_t diff, int32_t layout);
@@ -196,6 +203,8 @@ class HOGameSceneManager : public platform::ComponentT<HOGameSceneManager> {
   void updateGameModificators();
   void restoreData();
   bool restoreMatchesLevel(const std::vector<std::string>& names, const std::vector<std::string>& onStart) const;
+  // Whether the saved view (when there is one) is a view of a picture: finite, zoom 1..2.
+  bool savedCameraFits() const;
   void startCloseWordItem();
   void continueCloseWordItem();
   void resetCloseWordItem();

@@ -63,6 +63,17 @@ void HOGameSceneManager::writeProgress(platform::Prefs& p) {
   p.SetString(KEY_ACTIVE_ITEM_NAMES, Join(names));
   p.SetString(KEY_ACTIVE_ITEM_INDEXES, Join(idx));
   p.SetString(KEY_MODE_NAME, mCurModeName);
+  if (auto* cam = hoGameCam.Get(); cam && cam->Started()) {
+    const platform::Vec3 at = cam->gameObject()->LocalPosition();
+    p.SetFloat(KEY_CAM_X, at.x);
+    p.SetFloat(KEY_CAM_Y, at.y);
+    p.SetFloat(KEY_CAM_ZOOM, cam->CurZoom());
+  } else {
+    // A level just set up has no view of its own yet: no earlier level's view is kept.
+    p.DeleteKey(KEY_CAM_X);
+    p.DeleteKey(KEY_CAM_Y);
+    p.DeleteKey(KEY_CAM_ZOOM);
+  }
   auto* bomb = needFindModItem.Get();
   if (mCurModeName == "bomb" && bomb && !bomb->IsFounded) {
     p.SetString(KEY_BOMB_NAME, bomb->itemName);
@@ -123,6 +134,25 @@ bool HOGameSceneManager::restoreMatchesLevel(const std::vector<std::string>& nam
   return true;
 }
 
+bool HOGameSceneManager::savedCameraFits() const {
+  auto& p = prefs();
+  const bool any = p.HasKey(KEY_CAM_X) || p.HasKey(KEY_CAM_Y) || p.HasKey(KEY_CAM_ZOOM);
+  if (!any) return true;
+  using Kind = platform::Prefs::Kind;
+  for (const char* key : {KEY_CAM_X, KEY_CAM_Y, KEY_CAM_ZOOM})
+    if (p.KindOf(key) != Kind::Float || !std::isfinite(p.GetFloat(key, 0))) return false;
+  const float zoom = p.GetFloat(KEY_CAM_ZOOM, 1);
+  return zoom >= 0.99f && zoom <= 2.01f;
+}
+
+void HOGameSceneManager::RestoreCamera() {
+  auto* cam = hoGameCam.Get();
+  auto& p = prefs();
+  if (!cam || !cam->Started() || !p.HasKey(KEY_CAM_ZOOM) || !savedCameraFits()) return;
+  const float zoom = std::clamp(p.GetFloat(KEY_CAM_ZOOM, 1), 1.f, 2.f);
+  cam->ShowView(cam->cameraDefSize / zoom, {p.GetFloat(KEY_CAM_X, 0), p.GetFloat(KEY_CAM_Y, 0), 0});
+}
+
 void HOGameSceneManager::makeFoundBeforeInterruption(HOGameHiddenItem* it) {
   it->SetPassive();
   it->DisableSearch();
@@ -144,6 +174,11 @@ void HOGameSceneManager::restoreData() {
 
   if (!hasNames && onStart.empty()) {
     platform::Log::Info("[HOGameSceneManager] nothing saved for this level: it starts afresh");
+    SaveStartData();
+    return;
+  }
+  if (!savedCameraFits()) {
+    platform::Log::Warn("[HOGameSceneManager] the saved view is not a view of this picture: the level starts afresh");
     SaveStartData();
     return;
   }

@@ -62,12 +62,12 @@ struct GameRun {
   // saveDir "" keeps the preferences in memory; width > 0 opens an offscreen window.
   // dataDir "" is the shipped data. loadThreads: threads decoding the level's pictures.
   explicit GameRun(const std::string& saveDir = "", int width = 0, int height = 0, const std::string& dataDir = "",
-                   int loadThreads = -1) {
+                   int loadThreads = -1, uint64_t seed = 7) {
     ResetGame();
     platform::ServicesConfig cfg;
     cfg.dataDir = dataDir.empty() ? std::string(SEEKWELL_DATA_DIR) : dataDir;
     cfg.saveDir = saveDir;
-    cfg.seed = 7;
+    cfg.seed = seed;
     cfg.fixedSeed = true;
     cfg.loadThreads = loadThreads;
     services = std::make_unique<platform::Services>(cfg, std::make_unique<platform::ManualClock>(kNow));

@@ -22,6 +22,7 @@
 #include "platform/TempDir.h"
 #include "screens/RescueScreens.h"
 #include "screens/UIManager.h"
+#include "rules/ComboScoreManager.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ struct SaveAt {
 // were found, stars, time left, the bomb and its seconds.
 struct Seen {
   std::string slots;
-  int stars = 0, timer = 0, found = 0;
+  int stars = 0, timer = 0, found = 0, levelTime = 0;
   std::string bomb;
   double bombSeconds = 0;
   bool operator==(const Seen&) const = default;
@@ -63,6 +64,7 @@ Seen Look(GameRun& g) {
   for (auto& [slot, name] : bySlot) s.slots += std::to_string(slot) + ":" + name + " ";
   s.stars = GlobalGameData::StarsScore();
   s.timer = GlobalGameData::Timer();
+  s.levelTime = GlobalGameData::LevelTime();
   s.found = mgr->FoundCount();
   if (auto* b = mgr->BombItem()) s.bomb = b->itemName;
   s.bombSeconds = mgr->closeWordSec;
@@ -70,13 +72,13 @@ Seen Look(GameRun& g) {
 }
 
 std::string Text(const Seen& s) {
-  return "[" + s.slots + "] stars " + std::to_string(s.stars) + " timer " + std::to_string(s.timer) + " found " +
+  return "[" + s.slots + "] stars " + std::to_string(s.stars) + " timer " + std::to_string(s.timer) + " of " + std::to_string(s.levelTime) + " found " +
          std::to_string(s.found) + " bomb " + s.bomb + " " + std::to_string(s.bombSeconds);
 }
 
 void Write(const std::string& file, const Seen& s) {
   std::ofstream out(file);
-  out << s.slots << "\n" << s.stars << " " << s.timer << " " << s.found << " " << (s.bomb.empty() ? "-" : s.bomb) << " "
+  out << s.slots << "\n" << s.stars << " " << s.timer << " " << s.levelTime << " " << s.found << " " << (s.bomb.empty() ? "-" : s.bomb) << " "
       << s.bombSeconds << "\n";
 }
 
@@ -84,9 +86,17 @@ Seen Read(const std::string& file) {
   Seen s;
   std::ifstream in(file);
   std::getline(in, s.slots);
-  in >> s.stars >> s.timer >> s.found >> s.bomb >> s.bombSeconds;
+  in >> s.stars >> s.timer >> s.levelTime >> s.found >> s.bomb >> s.bombSeconds;
   if (s.bomb == "-") s.bomb.clear();
   return s;
+}
+
+// The save as it lies on disk: the database and its journal (a killed game leaves its last
+// commits in the journal).
+void CopySave(const std::string& from, const std::string& to) {
+  for (const auto& f : std::filesystem::directory_iterator(from))
+    if (f.path().filename().string().rfind("prefs.db", 0) == 0)
+      std::filesystem::copy(f.path(), std::filesystem::path(to) / f.path().filename());
 }
 
 bool Play(GameRun& g) {
@@ -195,6 +205,123 @@ TEST(ResumeGame, ABombLevelResumesWithItsBombsRemainingSeconds) {
   EXPECT_EQ(after.timer, before.timer);
   g.Frames(31);
   EXPECT_NEAR(g.info.level->HogManager()->closeWordSec, before.bombSeconds - 1.0, 0.1);
+}
+
+// A generated level (past the authored ones) draws its time anew whenever it is generated: the
+// one in progress comes back with the time it was played with, whatever the next run draws.
+TEST(ResumeGame, AGeneratedLevelKeepsTheTimeItWasPlayedWith) {
+  // Runs with other seeds draw other times for the same level.
+  std::map<int, int> timeBySeed;
+  for (uint64_t seed : {11, 12, 13, 14}) {
+    SaveAt save(311);
+    GameRun g(save.path, 0, 0, "", -1, seed);
+    ASSERT_TRUE(g.Until([&] { return g.StartScreenLive(); }));
+    timeBySeed[GlobalGameData::LevelTime()] = static_cast<int>(seed);
+  }
+  ASSERT_GE(timeBySeed.size(), 2u) << "the level's time is drawn";
+
+  SaveAt save(311);
+  const std::string file = save.path + "/seen.txt";
+  KilledAfter(save.path, file, [&](GameRun& g) {
+    if (!Play(g)) return false;
+    const int levelTime = GlobalGameData::LevelTime();
+    return g.Until([&] { return GlobalGameData::Timer() == levelTime - 3; }, 30 * 10);
+  });
+  const Seen before = Read(file);
+  for (const auto& [time, seed] : timeBySeed) {
+    SCOPED_TRACE(seed);
+    testing_support::TempDir dir;
+    CopySave(save.path, dir.path());
+    GameRun g(dir.path(), 0, 0, "", -1, static_cast<uint64_t>(seed));
+    ASSERT_TRUE(Play(g));
+    EXPECT_TRUE(g.info.level->Resumed());
+    EXPECT_EQ(Look(g), before) << Text(Look(g)) << " vs " << Text(before);
+  }
+}
+
+// The combo and the view come back too: two quick finds after a pinch and a pan, then SIGKILL
+// at once; the next start shows the same view and the combo running at x3 with its window.
+TEST(ResumeGame, TheComboAndTheViewComeBackAsTheyWere) {
+  SaveAt save(7);
+  const std::string file = save.path + "/view.txt";
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    {
+      GameRun g(save.path);
+      if (!Play(g)) _exit(3);
+      // Two fingers apart: the view zooms in; one finger: it pans.
+      const platform::Vec2 c = g.info.camera->PixelRect().Center();
+      g.app->input().PushDown(5, {c.x - 40, c.y});
+      g.app->input().PushDown(6, {c.x + 40, c.y});
+      g.Frames(1);
+      for (int i = 1; i <= 10; ++i) {
+        g.app->input().PushMove(5, {c.x - 40 - 12.f * i, c.y});
+        g.app->input().PushMove(6, {c.x + 40 + 12.f * i, c.y});
+        g.Frames(1);
+      }
+      g.app->input().PushUp(5, {c.x - 160, c.y});
+      g.app->input().PushUp(6, {c.x + 160, c.y});
+      g.Frames(10);
+      g.Drag({c.x + 150, c.y}, {c.x - 150, c.y});
+      g.Frames(10);
+      auto* mgr = g.info.level->HogManager();
+      for (int i = 0; i < 60 && mgr->FoundCount() < 2; ++i) {
+        if (auto p = g.ItemPoint()) g.Tap(*p);
+        else g.Drag({c.x, c.y - 100}, {c.x, c.y + 100});
+      }
+      if (mgr->FoundCount() < 2) _exit(5);
+      auto* cam = korvix::HOGameCam::Instance.Get();
+      std::ofstream(file) << g.info.rig.comboManager->Multiplier() << " " << g.info.rig.comboManager->WindowLeft() << " "
+                          << cam->gameObject()->LocalPosition().x << " " << cam->gameObject()->LocalPosition().y << " "
+                          << cam->CurZoom() << "\n";
+      raise(SIGKILL);
+    }
+    _exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped early with exit code " << WEXITSTATUS(status);
+  int multiplier = 0;
+  float window = 0, x = 0, y = 0, zoom = 0;
+  std::ifstream(file) >> multiplier >> window >> x >> y >> zoom;
+  ASSERT_GE(multiplier, 2);
+  ASSERT_GT(zoom, 1.05f) << "the pinch zoomed in";
+
+  GameRun g(save.path);
+  ASSERT_TRUE(Play(g));
+  ASSERT_TRUE(g.info.level->Resumed());
+  EXPECT_EQ(g.info.rig.comboManager->Multiplier(), multiplier);
+  EXPECT_NEAR(g.info.rig.comboManager->WindowLeft(), window, 0.2f);
+  auto* cam = korvix::HOGameCam::Instance.Get();
+  ASSERT_NE(cam, nullptr);
+  EXPECT_NEAR(cam->CurZoom(), zoom, 0.01f);
+  EXPECT_NEAR(cam->gameObject()->LocalPosition().x, x, 1.f);
+  EXPECT_NEAR(cam->gameObject()->LocalPosition().y, y, 1.f);
+}
+
+// A level interrupted during its lesson resumes the level, and the lesson, not yet tapped
+// through, starts again over it (level 8: the bomb lesson, which holds the level meanwhile).
+TEST(ResumeGame, ALevelLeftDuringItsLessonResumesWithTheLessonAgain) {
+  SaveAt save(8);
+  const std::string file = save.path + "/seen.txt";
+  KilledAfter(save.path, file, [](GameRun& g) {
+    if (!Play(g)) return false;
+    auto* ui = g.info.tutorial.ui;
+    return ui && g.Until([&] { return ui->Running() != korvix::TutorialGameUI::Lesson::None; }, 30 * 5);
+  });
+  const Seen before = Read(file);
+  ASSERT_FALSE(before.bomb.empty());
+
+  GameRun g(save.path);
+  ASSERT_TRUE(Play(g));
+  EXPECT_TRUE(g.info.level->Resumed());
+  EXPECT_EQ(Look(g).slots, before.slots);
+  auto* ui = g.info.tutorial.ui;
+  ASSERT_TRUE(g.Until([&] { return ui->Running() == korvix::TutorialGameUI::Lesson::Bomb; }, 30 * 5)) << "the lesson again";
+  ASSERT_TRUE(g.PassLesson());
+  ASSERT_TRUE(g.WinLevel()) << "and the level plays on";
 }
 
 // Quitting cannot cheat time: a level whose time ran out comes back at its rescue offer, with
@@ -307,13 +434,18 @@ TEST(ResumeGame, ATamperedSaveStartsTheLevelAfresh) {
       {"another mode", [](platform::Prefs& p) { p.SetString(GlobalGameData::CURGAME_MODE, "silhouette"); },
        "does not match"},
       {"another layout", [](platform::Prefs& p) { p.SetInt(GlobalGameData::CURGAME_LAYOUT, 1); }, "does not match"},
+      {"a combo two finds cannot build",
+       [](platform::Prefs& p) { p.SetInt(korvix::ComboScoreManager::KEY_MULTIPLIER, 50); }, "saved combo"},
+      {"a combo window longer than any", [](platform::Prefs& p) { p.SetFloat(korvix::ComboScoreManager::KEY_WINDOW, 60.f); },
+       "saved combo"},
+      {"a view closer than the camera goes", [](platform::Prefs& p) { p.SetFloat(Names::KEY_CAM_ZOOM, 7.f); }, "saved view"},
+      {"a view that is no number", [](platform::Prefs& p) { p.SetString(Names::KEY_CAM_X, "left"); }, "saved view"},
       {"an older version of the game", [](platform::Prefs& p) { p.SetString(GlobalGameData::APP_VER, "0.1"); }, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     testing_support::TempDir dir;
-    for (const auto& f : std::filesystem::directory_iterator(good.dir.path()))
-      if (f.path().filename().string().rfind("prefs.db", 0) == 0) std::filesystem::copy(f.path(), dir / f.path().filename().string());
+    CopySave(good.path, dir.path());
     {
       platform::Prefs p(dir.path());
       ASSERT_EQ(p.GetInt(GlobalGameData::GAME_STATE, 1), static_cast<int32_t>(GlobalGameData::GameStates::InGame));

@@ -181,7 +181,7 @@ class HOGamePlayController : public platform::ComponentT<HOGamePlayController>, 
   std::string savedPlayMisfit(int32_t savedStars, int found);
   HOGameSceneManager* placeScene(const SceneTemplate& tmpl, const LevelDiff& levelDiff, bool restore);
   // The level in progress as it stands (the scene's items, stars, time, bomb), in one commit:
-  // at its start, at every find and wrong tap, every tick of the timer, when time or the bomb
+  // at its start, at every find, wrong tap and hint, every tick of the timer, when time or the bomb
   // runs out (the player resumes at the rescue offer) and when play goes on after a rescue.
   void saveLevelInProgress();
   void releaseTemplate();

@@ -94,6 +94,7 @@ platform::Task HOGamePlayController::HintProcess(Serial serial) {
   if (target) {
     // The hint is shown now: only now is the booster spent.
     GGD::DecreaseBoosterHint();
+    saveLevelInProgress();  // a spent booster never comes back with a restart
     TJ::inst().AddTips();
     ++mHintsShown;
     hogManager->FindAndShakeAnimItemContainName(target->itemName);

@@ -1,7 +1,8 @@
 // An interrupted level resumes exactly, in the whole game (scene "main" on the shipped data):
 // a process killed in the middle of a timed level comes back with its finds, slots, stars and
-// time; a bomb level with its bomb's remaining seconds; a level whose time had run out at its
-// rescue offer, and once given up it costs its life once and is not resumed again; a level
+// time; a bomb level with its bomb's remaining seconds; a level whose time had run out (or whose
+// bomb went off) at its rescue offer, and once given up it costs its life once and is not
+// resumed again; a level
 // killed between its last find and the win's credit is won once on the next start. A saved
 // state that does not fit the scene or the level starts the level afresh.
 #include <gtest/gtest.h>
@@ -32,14 +33,15 @@ using korvix::HOGameSceneManager;
 using LevelState = HOGamePlayController::LevelState;
 using mainscene_test::GameRun;
 
-// A save folder whose player is on `level`, nothing in progress.
+// A save folder whose player is on `level` (with `lives` lives when given), nothing in progress.
 struct SaveAt {
   testing_support::TempDir dir;
   std::string path{dir.path()};
-  explicit SaveAt(int level) {
+  explicit SaveAt(int level, int lives = 0) {
     platform::Prefs p(path);
     p.SetInt(GlobalGameData::GAME_STATE, static_cast<int32_t>(GlobalGameData::GameStates::Other));
     p.SetInt(GlobalGameData::LEVEL, level);
+    if (lives > 0) p.SetInt(GlobalGameData::SAVEDATA_LIFE_COUNTER, lives);
     p.Save();
   }
 };
@@ -124,6 +126,9 @@ bool Find(GameRun& g, int n) {
 
 korvix::ui::AddTimeScreen* AddTime() {
   return dynamic_cast<korvix::ui::AddTimeScreen*>(korvix::ui::UIManager::instance()->addTimeScreenUI.Get());
+}
+korvix::ui::BombScreen* Bomb() {
+  return dynamic_cast<korvix::ui::BombScreen*>(korvix::ui::UIManager::instance()->bombScreenUI.Get());
 }
 bool Settled(korvix::ui::BaseScreen* s) { return s && s->IsShown() && !s->IsTransitioning(); }
 
@@ -324,48 +329,55 @@ TEST(ResumeGame, ALevelLeftDuringItsLessonResumesWithTheLessonAgain) {
   ASSERT_TRUE(g.WinLevel()) << "and the level plays on";
 }
 
-// Quitting cannot cheat time: a level whose time ran out comes back at its rescue offer, with
-// its finds; given up there, the life-lose screen takes one life, and the next start does not
-// bring the level back to cost another.
-TEST(ResumeGame, ALevelWhoseTimeRanOutResumesAtItsRescueOfferAndCostsOneLifeOnce) {
-  SaveAt save(6);
-  const std::string file = save.path + "/seen.txt";
-  KilledAfter(save.path, file, [](GameRun& g) {
-    if (!Play(g) || !Find(g, 2)) return false;
-    GlobalGameData::SetTimer(2);
-    return g.Until([] { return Settled(AddTime()); }, 30 * 10);
-  });
-  const Seen before = Read(file);
-  ASSERT_EQ(before.found, 2);
-  ASSERT_EQ(before.timer, 0);
+// Quitting cannot cheat time: a level whose time ran out, or whose bomb went off, comes back at
+// its rescue offer with its finds; given up there, the life-lose screen takes one life, and
+// the next start (after a kill on the life-lose screen) does not bring the level back to cost
+// another.
+TEST(ResumeGame, ALevelThatRanOutResumesAtItsRescueOfferAndCostsOneLifeOnce) {
+  struct Case {
+    const char* name;
+    int level, finds;  // finds made before it runs out (the bomb's own item is not looked for)
+    std::function<void(GameRun&)> runOut;
+    std::function<korvix::ui::OfferScreen*()> offer;
+  };
+  const std::vector<Case> cases = {
+      {"time", 6, 2, [](GameRun&) { GlobalGameData::SetTimer(2); }, [] { return static_cast<korvix::ui::OfferScreen*>(AddTime()); }},
+      {"bomb", 9, 0, [](GameRun& g) { g.info.level->HogManager()->closeWordSec = 0.3; },
+       [] { return static_cast<korvix::ui::OfferScreen*>(Bomb()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SaveAt save(c.level, 3);
+    const std::string file = save.path + "/seen.txt";
+    KilledAfter(save.path, file, [&](GameRun& g) {
+      if (!Play(g) || !Find(g, c.finds)) return false;
+      c.runOut(g);
+      return g.Until([&] { return Settled(c.offer()); }, 30 * 10);
+    });
+    const Seen before = Read(file);
+    ASSERT_EQ(before.found, c.finds);
 
-  int lives = 0;
-  {
+    // Resumed at the offer, given up, killed on the life-lose screen once the life is gone.
+    KilledAfter(save.path, file, [&](GameRun& g) {
+      if (!g.Until([&] { return g.StartScreenLive(); })) return false;
+      g.TapButton(g.info.startPause->startContinueBtn.Get());
+      if (!g.Until([&] { return Settled(c.offer()); }) || !g.info.level->Resumed()) return false;
+      const Seen now = Look(g);
+      if (now.found != before.found || now.slots != before.slots || now.timer != before.timer) return false;
+      g.TapButton(c.offer()->closeBtn.Get());
+      auto* lose = dynamic_cast<korvix::ui::LifeLoseScreen*>(korvix::ui::UIManager::instance()->lifeLoseScreenUI.Get());
+      return g.Until([&] { return GlobalGameData::LifeCount() == 2 && Settled(lose); }, 300);
+    });
+
     GameRun g(save.path);
     ASSERT_TRUE(g.Until([&] { return g.StartScreenLive(); }));
-    lives = GlobalGameData::LifeCount();
-    ASSERT_GT(lives, 0);
+    EXPECT_EQ(GlobalGameData::LifeCount(), 2) << "one life for the level given up";
     g.TapButton(g.info.startPause->startContinueBtn.Get());
-    ASSERT_TRUE(g.Until([] { return Settled(AddTime()); })) << "the rescue offer";
-    EXPECT_TRUE(g.info.level->Resumed());
-    EXPECT_EQ(Look(g), before) << Text(Look(g));
-    // Given up: the life-lose screen takes one life.
-    g.TapButton(AddTime()->closeBtn.Get());
-    auto* lose = dynamic_cast<korvix::ui::LifeLoseScreen*>(korvix::ui::UIManager::instance()->lifeLoseScreenUI.Get());
-    ASSERT_TRUE(g.Until([&] { return Settled(lose) && lose->replayBtn->interactable; }, 300));
-    g.Frames(2);
-    EXPECT_EQ(GlobalGameData::LifeCount(), lives - 1);
+    ASSERT_TRUE(g.Until([&] { return g.info.level->State() == LevelState::Playing; }));
+    EXPECT_FALSE(g.info.level->Resumed());
+    EXPECT_EQ(GlobalGameData::Timer(), GlobalGameData::LevelTime());
+    EXPECT_EQ(Look(g).found, 0);
   }
-  // Started again from there (the window closed on the life-lose screen): the life stays
-  // taken and the level starts afresh.
-  GameRun g(save.path);
-  ASSERT_TRUE(g.Until([&] { return g.StartScreenLive(); }));
-  EXPECT_EQ(GlobalGameData::LifeCount(), lives - 1);
-  g.TapButton(g.info.startPause->startContinueBtn.Get());
-  ASSERT_TRUE(g.Until([&] { return g.info.level->State() == LevelState::Playing; }));
-  EXPECT_FALSE(g.info.level->Resumed());
-  EXPECT_EQ(GlobalGameData::Timer(), GlobalGameData::LevelTime());
-  EXPECT_EQ(Look(g).found, 0);
 }
 
 // Killed between the last find and the win's credit (the panel's finish animation): the next

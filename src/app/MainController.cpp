@@ -264,7 +264,7 @@ platform::Task MainController::mainLoop() {
     mScreens->PreloaderShow(1.0f, -1.0f);
     // A level saved as in progress (an interrupted one: a closed window, a crash) resumes
     // where it stood when every saved piece fits; the controller decides and logs.
-    const bool resume = GlobalGameData::CurrentGameState == GlobalGameData::GameStates::InGame;
+    const bool resume = GlobalGameData::LevelToResume();
     if (resume) platform::Log::Info(fmt::format("[MainController] level {} was in progress: resuming it", GlobalGameData::Level()));
     platform::Signal<> inited;
     gamePlayController->Init(resume, inited.Callback());

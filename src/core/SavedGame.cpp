@@ -116,6 +116,12 @@ void SavedGame::SaveData() {
   writeInGame(LevelSession::Level(), LevelSession::CurrentGameState);
 }
 
+bool SavedGame::LevelToResume() {
+  if (LevelSession::CurrentGameState != GameStates::InGame) return false;
+  const auto& record = LevelSession::LevelDifficulty();
+  return record && !(ConfigValues::TutorEnabled() && !record->tutorItem.empty());
+}
+
 void SavedGame::SaveLevelInProgress() {
   if (!LevelSession::LevelDifficulty()) return;
   writeInGame(LevelSession::Level(), GameStates::InGame);

@@ -30,6 +30,10 @@ class SavedGame {
   static constexpr int32_t kMaxStoredStars = 10'000'000;
   static constexpr int32_t kMaxStoredTimer = 24 * 3600;
 
+  // Whether Play brings back a level in progress: one was saved as being played, and it is not
+  // the first level's guided walk (which always starts from its beginning). The level
+  // controller still checks every saved piece against the scene before it resumes.
+  static bool LevelToResume();
   // Everything, the level in progress included while InGame. Nothing without a level record.
   static void SaveData();
   // Hints, lives, coins and the next-life date. Nothing without a level record.

@@ -169,6 +169,8 @@ void StartPauseScreen::fillTexts() {
   const bool finish = mCurType == ScreenType::Finish;
   if (auto* t = startContinueBtnText.Get()) {
     if (mCurType == ScreenType::Pause) t->SetText(LocalizationManager::GetLoca("key_continue_btn"));
+    // A level left in the middle is continued, not started.
+    else if (!finish && GlobalGameData::LevelToResume()) t->SetText(LocaFormat("key_startscreen_resume_btn", level));
     else t->SetText(LocaFormat("key_startscreen_play_btn", finish ? level + 1 : level));
   }
   if (auto* t = titleText.Get()) {

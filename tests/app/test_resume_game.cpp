@@ -170,6 +170,12 @@ TEST(ResumeGame, KilledAfterThreeFindsWithFortySecondsLeftResumesThere) {
   ASSERT_GT(before.stars, 0);
 
   GameRun g(save.path);
+  ASSERT_TRUE(g.Until([&] { return g.StartScreenLive(); }));
+  // The start screen's button says that the level goes on.
+  ASSERT_NE(g.info.startPause->startContinueBtnTexts(), nullptr);
+  EXPECT_EQ(g.info.startPause->startContinueBtnTexts()->GetText(),
+            korvix::localization::FormatLoca(
+                korvix::localization::LocalizationManager::GetLoca("key_startscreen_resume_btn"), {"6"}));
   ASSERT_TRUE(Play(g));
   EXPECT_TRUE(g.info.level->Resumed());
   const Seen after = Look(g);

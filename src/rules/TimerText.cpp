@@ -7,6 +7,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "util/BrixTools.h"
+#include "util/Access.h"
 
 namespace korvix {
 
@@ -61,6 +62,10 @@ void TimerText::StartTutorAnim() {
       .OnComplete([h] {
         if (h) h->gameObject()->SetActive(false);
       });
+}
+
+void BombContainer::LateUpdate() {
+  if (Access::ReducedMotion()) gameObject()->SetLocalScale({1, 1});
 }
 
 void BombContainer::bombAnim() {

@@ -2,7 +2,8 @@
 // The small displays of the level's time pressure:
 //  - TimerText shows the level timer of the store as minutes and seconds ("1:15") and plays
 //    the timer lesson's pulse behind it (ITimerTutor).
-//  - BombContainer makes the bomb icon of a bomb level beat like a heart while it is shown.
+//  - BombContainer makes the bomb icon of a bomb level beat like a heart while it is shown
+//    (it stands still with reduced motion).
 // The countdowns themselves run elsewhere: the timer in the level controller, the bomb in
 // the scene manager (with GlobalGameData::BombSecs seconds).
 #include <cstdint>
@@ -69,6 +70,9 @@ class BombContainer : public platform::ComponentT<BombContainer> {
   bool BeatRunning() const { return mSeq.IsActive(); }
 
   void OnEnable() override { bombAnim(); }
+  // With reduced motion the icon stands still at its size (the beat keeps its time, so it
+  // comes back in step when the option is switched off).
+  void LateUpdate() override;
   void OnDisable() override { mSeq.Kill(); }
   void OnDestroy() override { mSeq.Kill(); }
 

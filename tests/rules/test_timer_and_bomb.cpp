@@ -9,6 +9,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "rules/TimerText.h"
+#include "util/Access.h"
 
 using namespace korvix;
 
@@ -84,6 +85,26 @@ TEST(BombContainer, BeatsWhileShownAndRestartsFromScaleOne) {
   o->SetActive(true);
   EXPECT_FLOAT_EQ(o->LocalScale().x, 1.f);
   EXPECT_TRUE(bomb->BeatRunning());
+}
+
+TEST(BombContainer, StandsStillWithReducedMotionAndBeatsAgainWhenItIsOff) {
+  testing_support::TestApp t{0.05};
+  struct Restore {
+    ~Restore() { korvix::Access::Reset(); }
+  } restore;
+  korvix::Access::Values v;
+  v.reducedMotion = true;
+  korvix::Access::Apply(v);
+  auto* o = t.world().CreateObject("bomb");
+  o->AddComponent<BombContainer>();
+  for (int i = 0; i < 20; ++i) {
+    t.Frames(1);
+    ASSERT_FLOAT_EQ(o->LocalScale().x, 1.f) << "frame " << i;
+  }
+  korvix::Access::Apply(korvix::Access::Values{});
+  // A cycle is two beats (1 s) and a 4 s rest: 1 s has passed, the next beat peaks at 5.25 s.
+  t.Seconds(4.25);
+  EXPECT_NEAR(o->LocalScale().x, BombContainer::kBeatScale, 0.02f) << "the beat is back";
 }
 
 TEST(BombSeconds, TutorialBombLevelsUseTheTutorialSeconds) {

@@ -1,7 +1,7 @@
 # The font for every text, Latin and Chinese alike: Debian's WenQuanYi Micro Hei
 # (fonts-wqy-microhei in deps/packages.txt), copied into the data folder at build time.
 find_file(SEEKWELL_FONT_FILE wqy-microhei.ttc
-  PATHS /usr/share/fonts/truetype/wqy /usr/share/fonts/wqy-microhei NO_DEFAULT_PATH)
+  PATHS /usr/share/fonts/truetype/wqy /usr/share/fonts/wqy-microhei NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 if(NOT SEEKWELL_FONT_FILE)
   message(FATAL_ERROR "wqy-microhei.ttc not found: install the Debian package fonts-wqy-microhei (./deps/install.sh)")
 endif()

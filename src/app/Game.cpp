@@ -16,6 +16,7 @@
 #include "scene/SceneComponents.h"
 #include "scene/TapTargets.h"
 #include "platform/App.h"
+#include "platform/Browser.h"
 #include "platform/Log.h"
 #include "content/FileUtils.h"
 #include "content/InternetChecker.h"
@@ -31,6 +32,13 @@
 
 namespace seekwell {
 namespace {
+
+// What a running game owns, in the order it is made (and the reverse of the order it goes).
+struct Running {
+  std::unique_ptr<platform::SaveFolderLock> folderLock;
+  std::unique_ptr<platform::Services> services;
+  std::unique_ptr<platform::App> app;
+};
 
 // Frames of a headless run or a screenshot when --frames is not given (a window runs until
 // it is closed).
@@ -141,11 +149,21 @@ int RunGame(int argc, char** argv, const DemoBuilders& demos) {
 
   auto clock = std::make_unique<platform::SystemClock>();
   if (opt.now) clock->StartAt(*opt.now);
+  // What the frames use lives on the heap: in the browser this function returns before the
+  // first frame (see App::RunThen).
+  auto run = std::make_shared<Running>();
+  run->folderLock = std::move(folderLock);
+  int loadThreads = opt.loadThreads;
+  if (platform::browser::kInBrowser && loadThreads != 0) {
+    platform::Log::Info("[Seekwell] the browser build has no threads: level pictures decode on the main thread");
+    loadThreads = 0;
+  }
   // The UI demo and the bot play with the store on preferences held in memory: they never touch
   // the player's save (unless --bot-save asks the bot to play on it, for kill trials and soaks).
   platform::ServicesConfig cfg{opt.dataDir, usesSave ? saveDir : std::string(), opt.seed.value_or(0),
-                               opt.seed.has_value(), opt.loadThreads};
-  platform::Services services(std::move(cfg), std::move(clock));
+                               opt.seed.has_value(), loadThreads};
+  run->services = std::make_unique<platform::Services>(std::move(cfg), std::move(clock));
+  platform::Services& services = *run->services;
   // Adverts on the desktop are our own card; --ads makes them never ready or always fail.
   korvix::PurchaseItemsConfig::RegisterLoader();  // the store loads the shop's catalogue
   // The store channel decides the options' more-games button and contact note.
@@ -176,7 +194,8 @@ int RunGame(int argc, char** argv, const DemoBuilders& demos) {
     platform::Log::CloseFile();
     return 1;
   }
-  platform::App app(std::move(backend));
+  run->app = std::make_unique<platform::App>(std::move(backend));
+  platform::App& app = *run->app;
   if (opt.autoplay) {
     AutoplayOptions ao;
     ao.levels = opt.autoplayLevels;
@@ -203,16 +222,29 @@ int RunGame(int argc, char** argv, const DemoBuilders& demos) {
   // A logout, a closed terminal or `kill` ends the session as a close does: saved. The handlers
   // stay until the last save is written.
   platform::InstallSessionEndSignals();
-  int rc = app.Run(static_cast<uint64_t>(frames));
-  if (opt.screenshot && !app.backend().SaveScreenshot(*opt.screenshot)) rc = rc ? rc : 1;
-  if (!services.prefs().Save()) platform::Log::Warn("[Seekwell] the last save of the preferences failed");
-  if (auto* window = dynamic_cast<platform::sdl::SdlBackend*>(&app.backend()); window && rememberWindow) {
-    const platform::sdl::WindowPlacement p = window->Placement();
-    SaveWindowState(stateDir, WindowState{p.x, p.y, p.width, p.height, p.fullscreen});
-  }
-  platform::Log::CloseFile();
-  platform::RestoreSessionEndSignals();
-  return rc;
+  // A browser tab that is hidden or closed gets no quit: what is unsaved is written then.
+  platform::browser::OnPageHidden([run] {
+    run->app->OnSaveRequest.Invoke();
+    if (!run->services->prefs().Save()) platform::Log::Warn("[Seekwell] the save as the page was hidden failed");
+  });
+  const std::optional<std::string> screenshot = opt.screenshot;
+  return app.RunThen(static_cast<uint64_t>(frames), [run, screenshot, rememberWindow, stateDir](int rc) {
+    platform::App& app = *run->app;
+    if (screenshot && !app.backend().SaveScreenshot(*screenshot)) rc = rc ? rc : 1;
+    if (!run->services->prefs().Save()) platform::Log::Warn("[Seekwell] the last save of the preferences failed");
+    if (auto* window = dynamic_cast<platform::sdl::SdlBackend*>(&app.backend()); window && rememberWindow) {
+      const platform::sdl::WindowPlacement p = window->Placement();
+      SaveWindowState(stateDir, WindowState{p.x, p.y, p.width, p.height, p.fullscreen});
+    }
+    platform::browser::OnPageHidden(nullptr);
+    platform::Log::CloseFile();
+    platform::RestoreSessionEndSignals();
+    // The game's objects go before the store they save into, and the folder's lock last.
+    run->app.reset();
+    run->services.reset();
+    run->folderLock.reset();
+    return rc;
+  });
 }
 
 }  // namespace seekwell

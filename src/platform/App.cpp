@@ -1,7 +1,11 @@
 #include "platform/App.h"
 
 #include <algorithm>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
+#include "platform/Browser.h"
 #include "platform/Log.h"
 #include "platform/SessionEnd.h"
 #include "platform/Tween.h"
@@ -77,11 +81,55 @@ int App::Run(uint64_t maxFrames) {
       break;
     }
   }
-  if (!mQuitRaised) {
-    mQuitRaised = true;
-    OnApplicationQuit.Invoke();
-  }
+  RaiseQuitOnce();
   return mExitCode;
+}
+
+#ifdef __EMSCRIPTEN__
+namespace {
+struct BrowserFrames {
+  App* app;
+  uint64_t maxFrames, done = 0;
+  std::function<int(int)> finished;
+};
+
+void BrowserFrame(void* arg) {
+  auto* f = static_cast<BrowserFrames*>(arg);
+  const double start = emscripten_get_now();
+  bool more = f->app->Step();
+  browser::FrameWorked(emscripten_get_now() - start);
+  if (more && f->maxFrames > 0 && ++f->done >= f->maxFrames) {
+    f->app->Quit(0);
+    more = false;
+  }
+  if (more) return;
+  emscripten_cancel_main_loop();
+  // Run()'s ending: the quit notice once, then the caller's own ending.
+  f->app->RaiseQuitOnce();
+  std::unique_ptr<BrowserFrames> owned(f);
+  const int rc = owned->finished ? owned->finished(owned->app->ExitCode()) : owned->app->ExitCode();
+  Log::Info("[App] the game ended with code " + std::to_string(rc));
+}
+}  // namespace
+#endif
+
+int App::RunThen(uint64_t maxFrames, std::function<int(int)> finished) {
+#ifdef __EMSCRIPTEN__
+  // The browser calls a frame at each of its own display refreshes; a loop here would never
+  // give it back the thread. The stack is unwound after this call (simulate_infinite_loop).
+  auto* frames = new BrowserFrames{this, maxFrames, 0, std::move(finished)};
+  emscripten_set_main_loop_arg(BrowserFrame, frames, 0, 1);
+  return 0;
+#else
+  const int rc = Run(maxFrames);
+  return finished ? finished(rc) : rc;
+#endif
+}
+
+void App::RaiseQuitOnce() {
+  if (mQuitRaised) return;
+  mQuitRaised = true;
+  OnApplicationQuit.Invoke();
 }
 
 void App::Quit(int exitCode) {

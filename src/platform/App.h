@@ -63,6 +63,13 @@ class App {
   bool Step();
   // Runs until Quit() or the backend closes; maxFrames > 0 stops after that many frames.
   int Run(uint64_t maxFrames = 0);
+  // Runs as Run() does, then calls `finished` with the exit code and returns what it returns.
+  // In the browser the page's frame callback drives the frames instead: this returns at once
+  // (the caller's stack is gone, so whatever the frames use must live on the heap) and
+  // `finished` runs after the last frame.
+  int RunThen(uint64_t maxFrames, std::function<int(int)> finished);
+  // The end of a run: raises OnApplicationQuit unless it was raised already.
+  void RaiseQuitOnce();
   void Quit(int exitCode = 0);
   bool QuitRequested() const { return mQuit; }
   int ExitCode() const { return mExitCode; }

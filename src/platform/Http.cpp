@@ -1,7 +1,11 @@
 #include "platform/Http.h"
 #include "platform/Text.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <curl/curl.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -10,6 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+
+#include "platform/Browser.h"
+#include "platform/Log.h"
 
 namespace platform {
 
@@ -38,6 +45,23 @@ bool HasParentSegment(const std::string& p) {
   return false;
 }
 
+#ifdef __EMSCRIPTEN__
+// Host of a URL: what lies between "scheme://" (and any "user@") and the port or path;
+// nullopt when there is no "://".
+std::optional<std::string> UrlHost(const std::string& url) {
+  const size_t scheme = url.find("://");
+  if (scheme == std::string::npos) return std::nullopt;
+  const size_t start = scheme + 3;
+  std::string authority = url.substr(start, url.find_first_of("/?#", start) - start);
+  if (const size_t at = authority.rfind('@'); at != std::string::npos) authority = authority.substr(at + 1);
+  if (!authority.empty() && authority.front() == '[') {
+    const size_t close = authority.find(']');
+    if (close == std::string::npos) return std::nullopt;
+    return authority.substr(0, close + 1);
+  }
+  return authority.substr(0, authority.find(':'));
+}
+#else
 class AbandonedWorkers;
 AbandonedWorkers& Abandoned();
 
@@ -67,6 +91,8 @@ std::optional<std::string> UrlHost(const std::string& url) {
   curl_url_cleanup(u);
   return out;
 }
+
+#endif
 
 WebResult ReadLocalFile(const std::string& path, size_t maxBytes) {
   WebResult r;
@@ -189,6 +215,20 @@ struct WebRequest::Shared {
     done.store(true, std::memory_order_release);
   }
   // Tells the worker to stop and wakes it if it is waiting for the network.
+#ifdef __EMSCRIPTEN__
+  // The browser's download of a package file on demand (0 when none runs).
+  int download = 0;
+  void Stop() {
+    abort.store(true);
+    if (download) emscripten_async_wget2_abort(download);
+    download = 0;
+  }
+
+ private:
+  std::mutex mutex;
+  bool finished = false;
+};
+#else
   void Stop() {
     abort.store(true);
     std::lock_guard<std::mutex> lock(mutex);
@@ -205,9 +245,85 @@ struct WebRequest::Shared {
   bool finished = false;
   CURLM* multi = nullptr;
 };
+#endif
 
 namespace {
 
+WebResult Aborted() {
+  WebResult r;
+  r.networkError = true;
+  r.error = "aborted";
+  return r;
+}
+
+#ifdef __EMSCRIPTEN__
+// A package file that the page's server holds (see browser::FetchedOnDemand): fetched with the
+// browser's own request once, kept in the page's memory file system for the next read. The
+// page shows the download's progress (Module.seekwellDownload in web/pre.js).
+struct OnDemand {
+  std::shared_ptr<WebRequest::Shared> shared;
+  std::string path;
+  size_t maxBytes = 0;
+  bool head = false;
+};
+
+void DownloadProgress(const std::string& path, double loaded, double total) {
+  EM_ASM({ if (Module.seekwellDownload) Module.seekwellDownload(UTF8ToString($0), $1, $2); }, path.c_str(), loaded, total);
+}
+
+void OnDemandLoaded(unsigned, void* arg, void* data, unsigned size) {
+  std::unique_ptr<OnDemand> od(static_cast<OnDemand*>(arg));
+  od->shared->download = 0;
+  DownloadProgress(od->path, size, size);
+  WebResult r;
+  if (size > od->maxBytes) {
+    r.networkError = true;
+    r.error = "body larger than " + std::to_string(od->maxBytes) + " bytes";
+    od->shared->Finish(std::move(r));
+    return;
+  }
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(od->path).parent_path(), ec);
+  std::ofstream out(od->path, std::ios::binary);
+  if (out) out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+  if (!out) Log::Warn("[Http] the download of " + od->path + " is not kept in memory: it is fetched again next time");
+  r.status = 200;
+  if (!od->head) r.body.assign(bytes, bytes + size);
+  od->shared->Finish(std::move(r));
+}
+
+void OnDemandFailed(unsigned, void* arg, int status, const char* text) {
+  std::unique_ptr<OnDemand> od(static_cast<OnDemand*>(arg));
+  od->shared->download = 0;
+  DownloadProgress(od->path, 1, 1);
+  WebResult r;
+  r.networkError = true;
+  r.status = status;
+  r.error = "Cannot read file: " + od->path + " (the page's server answered " + std::to_string(status) + " " +
+            (text ? text : "") + ")";
+  od->shared->Finish(std::move(r));
+}
+
+void OnDemandProgress(unsigned, void* arg, int loaded, int total) {
+  DownloadProgress(static_cast<OnDemand*>(arg)->path, loaded, total);
+}
+
+// Starts the download of `path` (under the data folder) from the page's own address.
+void FetchOnDemand(std::shared_ptr<WebRequest::Shared> sh, const std::string& path, const WebOptions& options) {
+  auto od = std::make_unique<OnDemand>();
+  od->shared = sh;
+  od->path = path;
+  od->maxBytes = options.maxBodyBytes;
+  od->head = options.method == WebMethod::Head;
+  const std::string url = path.substr(1);  // "/data/..." -> "data/..." beside the page
+  Log::Info("[Http] fetching " + url + " from the page's server");
+  DownloadProgress(path, 0, 0);
+  OnDemand* arg = od.release();
+  sh->download = emscripten_async_wget2_data(url.c_str(), "GET", "", arg, 1, OnDemandLoaded, OnDemandFailed,
+                                             OnDemandProgress);
+}
+#else
 // What the worker fills in during a transfer; the main thread never sees it.
 struct Transfer {
   WebResult result;
@@ -236,12 +352,6 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return tr->abort->load(std::memory_order_relaxed) ? 1 : 0;
 }
 
-WebResult Aborted() {
-  WebResult r;
-  r.networkError = true;
-  r.error = "aborted";
-  return r;
-}
 
 // Worker threads of requests that were destroyed before their transfer ended. They have been
 // told to stop and end within milliseconds; each is joined once it has ended (when the next
@@ -392,6 +502,8 @@ void RunTransfer(std::shared_ptr<WebRequest::Shared> sh, std::string url, WebOpt
   sh->workerEnded.store(true);
 }
 
+#endif
+
 }  // namespace
 
 WebRequest::WebRequest(std::string url) : mUrl(std::move(url)), mShared(std::make_shared<Shared>()) {}
@@ -410,12 +522,30 @@ std::unique_ptr<WebRequest> WebRequest::Fetch(const std::string& location, WebOp
     }
     case ParsedLocation::Kind::PackageFile:
     case ParsedLocation::Kind::LocalFile: {
+#ifdef __EMSCRIPTEN__
+      std::error_code ec;
+      if (browser::FetchedOnDemand(loc.path) && !std::filesystem::exists(loc.path, ec)) {
+        FetchOnDemand(req->mShared, loc.path, options);
+        break;
+      }
+#endif
       WebResult r = ReadLocalFile(loc.path, options.maxBodyBytes);
       if (options.method == WebMethod::Head) r.body.clear();
       sh.Finish(std::move(r));
       break;
     }
     case ParsedLocation::Kind::Web: {
+#ifdef __EMSCRIPTEN__
+      // The browser build has no libcurl: the content server is not asked (said once a run).
+      static bool told = false;
+      if (!told) Log::Info("[Http] web requests are off in the browser build: " + location + " is not fetched");
+      told = true;
+      WebResult r;
+      r.networkError = true;
+      r.error = "web requests are off in the browser build";
+      sh.Finish(std::move(r));
+      break;
+#else
       CurlGlobalInit();
       auto host = UrlHost(loc.path).value_or("");
       try {
@@ -427,15 +557,20 @@ std::unique_ptr<WebRequest> WebRequest::Fetch(const std::string& location, WebOp
         sh.Finish(std::move(r));
       }
       break;
+#endif
     }
   }
   return req;
 }
 
 WebRequest::~WebRequest() {
+#ifdef __EMSCRIPTEN__
+  Abort();  // a download on demand stops with its request
+#else
   if (!mWorker.joinable()) return;
   Abort();
   Abandoned().Adopt(std::move(mWorker), mShared);
+#endif
 }
 
 bool WebRequest::IsDone() const { return mShared->done.load(std::memory_order_acquire); }

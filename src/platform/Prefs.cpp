@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/Browser.h"
 #include "platform/Log.h"
 
 namespace platform {
@@ -287,7 +288,8 @@ struct Prefs::Impl {
     }
 
     std::string mode;
-    rc = QueryText("PRAGMA journal_mode=WAL", &mode);
+    // In the browser there is no shared memory for the WAL's index: a rollback journal there.
+    rc = QueryText(browser::kInBrowser ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL", &mode);
     if (rc != SQLITE_OK) return Fail(rc, "journal");
     rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return Fail(rc, "synchronous");
@@ -476,6 +478,8 @@ struct Prefs::Impl {
     }
     dirty.clear();
     dirtyAll = false;
+    // The browser keeps the file in memory until its storage is written (nothing on the desktop).
+    browser::PersistSaves();
     if (lastSaveFailed) Log::Info(fmt::format("[Prefs] saved {} again", path));
     lastSaveFailed = false;
     if (walPages * pageSize > kWalLimitBytes) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/Browser.h"
 #include "platform/Log.h"
 
 namespace platform {
@@ -72,12 +73,18 @@ bool MoveFile(const std::filesystem::path& from, const std::filesystem::path& to
 }
 }  // namespace
 
-std::string DefaultPersistentDataPath() { return XdgFolder("XDG_DATA_HOME", ".local/share"); }
+// In the browser the page lays the folders out (see platform/Browser.h).
+std::string DefaultPersistentDataPath() {
+  return browser::kInBrowser ? browser::kSaveDir : XdgFolder("XDG_DATA_HOME", ".local/share");
+}
 
-std::string DefaultStateDirectory() { return XdgFolder("XDG_STATE_HOME", ".local/state"); }
+std::string DefaultStateDirectory() {
+  return browser::kInBrowser ? browser::kStateDir : XdgFolder("XDG_STATE_HOME", ".local/state");
+}
 
 std::string DefaultDataDirectory(const std::string& exeDir) {
   namespace fs = std::filesystem;
+  if (browser::kInBrowser) return browser::kDataDir;
   const fs::path exe = exeDir.empty() ? fs::path(".") : fs::path(exeDir);
   const fs::path beside = exe / "data";
   if (IsFolder(beside)) return beside.string();

@@ -41,6 +41,10 @@ size_t WorkerPool::Queued() const {
 }
 
 int WorkerPool::DefaultThreads() {
+#ifdef __EMSCRIPTEN__
+  // The browser build has no threads (they would need a cross-origin isolated page).
+  return 0;
+#endif
   int cores = static_cast<int>(std::thread::hardware_concurrency());
 #if defined(__linux__)
   // The cores this process may run on (taskset, a container's share), not all the machine's.

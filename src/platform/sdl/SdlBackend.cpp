@@ -155,6 +155,15 @@ SdlBackend::SdlBackend(SdlBackendOptions opts) : mImpl(std::make_unique<Impl>())
   SdlBackendOptions& o = m.opts;
   if (o.width < 320 || o.width > 16384) o.width = 1280;
   if (o.height < 240 || o.height > 16384) o.height = 720;
+#ifdef __EMSCRIPTEN__
+  // The browser calls each frame at its display's refresh and sizes the canvas itself (the
+  // page's style fills the window; SDL follows it and the device pixel ratio): neither a wait
+  // of ours nor a window size applies.
+  o.vsync = false;
+  o.fpsCap = 0;
+  o.resizable = true;
+  o.fullscreen = false;
+#endif
 
   SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");

@@ -29,4 +29,11 @@ echo "=== optimised build (g++ -O3, assertions on) ==="
 (cd "$ROOT/build/test" && ctest -j "$JOBS" --output-on-failure "$@") || status=1
 echo "=== sanitizer build (clang, ASan + UBSan) ==="
 (cd "$ROOT/build/asan" && ctest -j "$JOBS" --output-on-failure "$@") || status=1
+# The browser build's check, only where its libraries were built already (./web.sh once): it
+# builds the page and plays it in headless Chromium. A fresh clone (CI) skips it, and so does a
+# run that picks tests (arguments for ctest).
+if [ $# -eq 0 ] && [ -f "$ROOT/build/web-deps/prefix/lib/libSDL2.a" ] && command -v emcc >/dev/null && command -v chromium >/dev/null; then
+  echo "=== browser build (emscripten, headless Chromium) ==="
+  "$ROOT/web.sh" --test || status=1
+fi
 exit $status

@@ -3,6 +3,7 @@
 # Debian's source packages (once, cached in build/web-deps), builds the game with emscripten in
 # build/web and prints the command that serves the page on 127.0.0.1.
 #   ./web.sh           build, then print the serve command
+#   ./web.sh --test    build, then play the page in headless Chromium (web/check.py)
 #   ./web.sh --serve   build, then serve the page on http://127.0.0.1:8080/
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -52,6 +53,7 @@ cmake --build "$dir" -j "$JOBS" --target seekwell_page
 
 serve="python3 -m http.server 8080 --bind 127.0.0.1 --directory $dir/page"
 case "${1:-}" in
+  --test) exec /usr/bin/python3 "$ROOT/web/check.py" --page "$dir/page" --out "$dir/check" ;;
   --serve) echo "Serving on http://127.0.0.1:8080/"; exec $serve ;;
   *) echo "The page is ready. Serve it with:"; echo "  $serve   # then open http://127.0.0.1:8080/" ;;
 esac

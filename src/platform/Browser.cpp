@@ -41,8 +41,18 @@ std::function<void()>& HiddenHook() {
 constexpr size_t kReportFrames = 600;
 struct FrameFigures {
   uint64_t frames = 0;
-  std::vector<double> window;
+  double lastEnd = 0;                 // when the last frame's work ended (browser clock, ms)
+  std::vector<double> work, interval;  // of the frames since the last report
 };
+
+// Mean and 95th percentile of `v`.
+std::pair<double, double> MeanP95(std::vector<double> v) {
+  if (v.empty()) return {0, 0};
+  std::sort(v.begin(), v.end());
+  double sum = 0;
+  for (double x : v) sum += x;
+  return {sum / static_cast<double>(v.size()), v[v.size() * 95 / 100]};
+}
 FrameFigures& Figures() {
   static FrameFigures f;
   return f;
@@ -85,24 +95,32 @@ void PageHidden() {
 
 void FrameWorked(double ms) {
   FrameFigures& f = Figures();
+  const double now = emscripten_get_now();
   if (++f.frames == 1) {
     // The browser's clock counts from the moment the page began loading.
-    const double sinceLoad = emscripten_get_now();
-    Log::Info(fmt::format("[Browser] first frame drawn {:.0f} ms after the page began loading", sinceLoad));
-    EM_ASM({ Module.seekwellFigures = {firstFrameMs : $0}; }, sinceLoad);
+    Log::Info(fmt::format("[Browser] first frame drawn {:.0f} ms after the page began loading", now));
+    EM_ASM({ Module.seekwellFigures = {firstFrameMs : $0}; }, now);
+  } else {
+    // From one frame's end to the next: the whole frame as the page sees it, the drawing the
+    // browser does after our work included.
+    f.interval.push_back(now - f.lastEnd);
   }
-  f.window.push_back(ms);
-  if (f.window.size() < kReportFrames) return;
-  std::vector<double> sorted = f.window;
-  std::sort(sorted.begin(), sorted.end());
-  double sum = 0;
-  for (double v : sorted) sum += v;
-  const double mean = sum / static_cast<double>(sorted.size());
-  const double p95 = sorted[sorted.size() * 95 / 100];
-  Log::Info(fmt::format("[Browser] frame work over {} frames: mean {:.2f} ms, p95 {:.2f} ms", sorted.size(), mean, p95));
-  EM_ASM({ Module.seekwellFigures = Object.assign(Module.seekwellFigures || {}, {frameMeanMs : $0, frameP95Ms : $1, frames : $2}); },
-         mean, p95, static_cast<double>(f.frames));
-  f.window.clear();
+  f.lastEnd = now;
+  f.work.push_back(ms);
+  if (f.work.size() < kReportFrames) return;
+  const auto [workMean, workP95] = MeanP95(std::move(f.work));
+  const auto [gapMean, gapP95] = MeanP95(std::move(f.interval));
+  f.work.clear();
+  f.interval.clear();
+  Log::Info(fmt::format("[Browser] {} frames: work mean {:.2f} ms, p95 {:.2f} ms; frame mean {:.2f} ms, p95 {:.2f} ms",
+                        kReportFrames, workMean, workP95, gapMean, gapP95));
+  EM_ASM(
+      {
+        Module.seekwellFigures = Object.assign(Module.seekwellFigures || {}, {
+          workMeanMs : $0, workP95Ms : $1, frameMeanMs : $2, frameP95Ms : $3, frames : $4
+        });
+      },
+      workMean, workP95, gapMean, gapP95, static_cast<double>(f.frames));
 }
 
 }  // namespace platform::browser

@@ -34,8 +34,9 @@ void PersistSaves();
 // replaces it, an empty one removes it.
 void OnPageHidden(std::function<void()> save);
 
-// The work of one frame in milliseconds, for the page's figures (the first frame's moment after
-// the page began loading, and the mean and 95th percentile of the frames' work).
+// The work of one frame in milliseconds, for the page's figures: the first frame's moment after
+// the page began loading, then every 600 frames the mean and 95th percentile of the frames' work
+// and of the time from one frame to the next (logged, and kept in Module.seekwellFigures).
 void FrameWorked(double ms);
 
 // Whether a file of the shipped data folder is fetched from the page's server when first read

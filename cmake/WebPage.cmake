@@ -1,7 +1,8 @@
 # The browser build's page (./web.sh): ${CMAKE_BINARY_DIR}/page holds index.html, the game
 # (seekwell.js + seekwell.wasm), the data package every run needs (seekwell.data, loaded by
 # seekwell-data.js with the page's loading bar) and the scene bundles apart under
-# data/bundles/crimescenes/, which the game fetches when a level needs one.
+# data/bundles/crimescenes/, which the game fetches when a level needs one; the privacy and
+# agreement pages under data/pages/, which the options open in a new tab.
 
 set(SEEKWELL_PAGE_DIR ${CMAKE_BINARY_DIR}/page)
 set(_web_src ${CMAKE_SOURCE_DIR}/web)
@@ -25,6 +26,7 @@ add_custom_target(seekwell_page ALL
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_web_src}/index.html $<TARGET_FILE:seekwell>
           $<TARGET_FILE_DIR:seekwell>/seekwell.wasm ${SEEKWELL_PAGE_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${SEEKWELL_DATA_DIR}/bundles ${SEEKWELL_PAGE_DIR}/data/bundles
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${SEEKWELL_DATA_DIR}/pages ${SEEKWELL_PAGE_DIR}/data/pages
   COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
           ${SEEKWELL_WEB_PYTHON} ${_packager} ${SEEKWELL_PAGE_DIR}/seekwell.data
           --preload ${SEEKWELL_DATA_DIR}@/data --exclude "*/bundles/*" --no-node

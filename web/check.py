@@ -160,7 +160,7 @@ def main():
     browser = subprocess.Popen(
         [args.chromium, "--headless=new", "--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
          f"--window-size={width},{height}", f"--remote-debugging-port={dev_port}", f"--user-data-dir={profile}",
-         "--no-first-run", "--autoplay-policy=no-user-gesture-required", "about:blank"],
+         "--no-first-run", "--autoplay-policy=user-gesture-required", "about:blank"],
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         targets = None
@@ -243,6 +243,8 @@ def run_checks(page, url, page_dir, out, width, height):
     first_load = page.eval("typeof Module !== 'undefined' && Module.seekwellFigures && Module.seekwellFigures.firstFrameMs")
     page.screenshot(os.path.join(out, "start.png"))
     check(first_load is not None, "the start screen is drawn (start.png)")
+    audio = "(typeof Module !== 'undefined' && Module.SDL2 && Module.SDL2.audioContext) ? Module.SDL2.audioContext.state : 'none'"
+    audio_before = page.eval(audio)
     # The start screen takes touches once its splash and fade are over: a player taps again.
     n = len(page.console)
     for _ in range(8):
@@ -251,6 +253,11 @@ def run_checks(page, url, page_dir, out, width, height):
         if any("开始游戏：1" in l for l in page.console[n:]):
             break
     check(any("开始游戏：1" in l for l in page.console[n:]), "a tap on Play starts level 1")
+    audio_after = page.eval(audio)
+    # Headless Chromium may let audio run before any touch; a browser on a phone keeps it
+    # suspended until then. Either way it must run once the player has touched the page.
+    check(audio_after == "running", f"sound can play after the first touch (audio {audio_before} before it, "
+          f"{audio_after} after)")
     # The guide's zoom and pan panels hold every touch, a touch closes its look panel, then it
     # brings the watering can into view and a hand points at it.
     end = time.time() + 90
@@ -314,6 +321,15 @@ def run_checks(page, url, page_dir, out, width, height):
     page.screenshot(os.path.join(out, "busiest.png"))
     figs = page.eval("Module.seekwellFigures") or {}
     check("frameMeanMs" in figs, f"the busiest scene ({scene}, {nodes} objects) runs its frames (busiest.png)")
+
+    # The window follows the page's size and the device pixel ratio: a resize to a smaller,
+    # denser screen redraws the scene at its new size in device pixels.
+    page.call("Emulation.setDeviceMetricsOverride", width=960, height=540, deviceScaleFactor=2, mobile=False)
+    page.pump(2)
+    canvas = page.eval("[Module.canvas.width, Module.canvas.height]")
+    page.screenshot(os.path.join(out, "resized.png"))
+    check(canvas == [1920, 1080], f"a resize to 960x540 at 2 device pixels a pixel gives a {canvas[0]}x{canvas[1]} "
+          "canvas (resized.png)")
 
     print(f"web figures at {width}x{height} in headless Chromium (SwiftShader GL): page load to first frame "
           f"{first_load or 0:.0f} ms (first visit), {reload_load or 0:.0f} ms (reload); frame time in the busiest "

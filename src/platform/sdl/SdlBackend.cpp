@@ -346,7 +346,13 @@ Pixels SdlBackend::ReadPixels(bool lastPresented) {
   return p;
 }
 
-bool SdlBackend::OpenURL(const std::string& url) {
+bool SdlBackend::OpenURL(const std::string& urlIn) {
+  std::string url = urlIn;
+#ifdef __EMSCRIPTEN__
+  // The page cannot show a file of its own memory: the data folder's pages are served beside
+  // it ("file:///data/pages/x.html" -> "data/pages/x.html"), opened in a new tab.
+  if (const std::string inData = "file:///data/"; url.rfind(inData, 0) == 0) url = url.substr(std::string("file:///").size());
+#endif
   if (SDL_OpenURL(url.c_str()) != 0) {
     Log::Warn("[SdlBackend] cannot open " + url + " in a browser: " + SDL_GetError());
     return false;

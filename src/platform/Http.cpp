@@ -17,6 +17,7 @@
 
 #include "platform/Browser.h"
 #include "platform/Log.h"
+#include "platform/StaticState.h"
 
 namespace platform {
 
@@ -309,6 +310,10 @@ void OnDemandProgress(unsigned, void* arg, int loaded, int total) {
   DownloadProgress(static_cast<OnDemand*>(arg)->path, loaded, total);
 }
 
+// Whether this run said that web requests are off.
+bool gWebOffTold = false;
+const StaticState::Registration kReset{"HttpBrowser", [] { gWebOffTold = false; }};
+
 // Starts the download of `path` (under the data folder) from the page's own address.
 void FetchOnDemand(std::shared_ptr<WebRequest::Shared> sh, const std::string& path, const WebOptions& options) {
   auto od = std::make_unique<OnDemand>();
@@ -537,9 +542,8 @@ std::unique_ptr<WebRequest> WebRequest::Fetch(const std::string& location, WebOp
     case ParsedLocation::Kind::Web: {
 #ifdef __EMSCRIPTEN__
       // The browser build has no libcurl: the content server is not asked (said once a run).
-      static bool told = false;
-      if (!told) Log::Info("[Http] web requests are off in the browser build: " + location + " is not fetched");
-      told = true;
+      if (!gWebOffTold) Log::Info("[Http] web requests are off in the browser build: " + location + " is not fetched");
+      gWebOffTold = true;
       WebResult r;
       r.networkError = true;
       r.error = "web requests are off in the browser build";

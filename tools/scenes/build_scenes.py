@@ -257,6 +257,18 @@ class Piece:
         return (slice(y0 - self.y, y1 - self.y), slice(x0 - self.x, x1 - self.x)), a & b
 
 
+def shares_level(p, q):
+    """True when two wanted items are searched for in at least one common level."""
+    return bool(p.group and q.group and set(p.group) & set(q.group))
+
+
+def item_node_name(item, groups):
+    """The object name of a wanted item: its name followed by the pattern of each of its levels
+    (the game takes an object into a level when its name carries that level's pattern)."""
+    return item + "".join("_silhouette_%d_%d" % (d, l) if gk == "silhouette" else "_item01_diff%d_layout_%d" % (d, l)
+                          for gk, d, l in groups)
+
+
 class Placer:
     def __init__(self, rnd):
         self.rnd = rnd
@@ -294,12 +306,10 @@ class Placer:
         for q in self.pieces:
             ov = p.overlap(q, p.mask, q.mask)
             if ov is None:
-                if q.kind == "item" and q.group == p.group and p.group is not None:
-                    pass
-                continue
+                    continue
             sl, inter = ov
             n = int(inter.sum())
-            if q.kind == "item" and p.group is not None and q.group == p.group:
+            if q.kind == "item" and shares_level(p, q):
                 po = p.overlap(q, p.polymask, q.polymask)
                 if po is not None and po[1].any():
                     return None
@@ -613,20 +623,24 @@ def _build_scene(name, out_dir, cache, layout_dir):
     surfaces = _surfaces(recipe, furniture)
 
     # The list of things to place: every wanted item of every level, then the decor.
+    # An item may be wanted by several levels of the scene: it is drawn once and its object name
+    # carries the pattern of each of its lists.
     todo = []
-    seen = set()
+    seen = {}
     for group_kind, table in (("standart", recipe["pairs"]), ("silhouette", recipe.get("silhouette", {}))):
         for key, names in table.items():
             d, l = parse_key(key)
             for n in names:
-                if n in seen:
-                    raise BuildError("%s: item %r is used twice; item names must be unique in a scene" % (name, n))
-                seen.add(n)
-                todo.append(("item", n, (group_kind, d, l)))
+                if n not in seen:
+                    seen[n] = []
+                    todo.append(("item", n, seen[n]))
+                if (group_kind, d, l) in seen[n]:
+                    raise BuildError("%s: item %r is listed twice in %s %s" % (name, n, group_kind, key))
+                seen[n].append((group_kind, d, l))
     for n in recipe.get("decor", []):
         if n in seen:
             raise BuildError("%s: decor %r is also a wanted item" % (name, n))
-        seen.add(n)
+        seen[n] = None
         todo.append(("clutter", n, None))
     themes = recipe.get("themes", [])
     for kind, n, g in todo:
@@ -671,7 +685,7 @@ def _build_scene(name, out_dir, cache, layout_dir):
             else:
                 lie = place == "floor" or rnd.random() < 0.25
                 rot = rnd.uniform(-14, 14) if not lie else rnd.choice([rnd.uniform(-35, 35), rnd.uniform(-90, 90)])
-                if place == "wall" or (g is not None and g[0] == "silhouette"):
+                if place == "wall" or (g is not None and any(k == "silhouette" for k, _, _ in g)):
                     # on a wall, and in a silhouette level, a thing keeps its upright outline
                     rot = rnd.uniform(-6, 6)
                 flip = rules.may_mirror(entry) and rnd.random() < 0.4
@@ -827,11 +841,9 @@ def write_scene(name, recipe, bg, placer, out_dir):
                 "sprite": si, "sortOrder": sort, "color": [1, 1, 1, 1]}
         sort += 1
         if p.kind == "item":
-            gk, d, l = p.group
-            if gk == "silhouette":
-                node["name"] = "%s_silhouette_%d_%d" % (p.name, d, l)
-            else:
-                node["name"] = "%s_item01_diff%d_layout_%d" % (p.name, d, l)
+            node["name"] = item_node_name(p.name, p.group)
+            # The component keeps the first list's numbers; the name says every level.
+            gk, d, l = p.group[0]
             w, h = p.img.size
             node["polygon"] = [[round(x - w / 2, 2), round(h / 2 - y, 2)] for x, y in p.poly]
             node["components"] = [{"type": "HOGameHiddenItem", "itemName": p.name,

@@ -507,6 +507,114 @@ FURNITURE = {
 }
 
 
+# ---------------------------------------------------------------------------------------------
+# Shop furniture: the till counter, shelving racks, the display window and the open chiller.
+
+def till_counter(w, h, pal, till_x=None):
+    """The shop counter: a wooden top over a panelled front, and the till standing on it at one
+    end (drawn with the counter, so nobody is asked to find it). The piece's top TILL units are
+    the till's height above the counter top; the top left free of the till carries items."""
+    top = pal["wood"]
+    body = pal.get("counter", pal["accent"])
+    tx = till_x if till_x is not None else w - 130
+    ch = h - TILL
+    s = []
+    # the till: a drawer base, a keyed body leaning back and a small display on a post
+    s.append(rect(tx, 88, 110, 24, "#5b5f63", 3, sw=1.4))
+    s.append('<path d="M%g 88 l10 -40 h70 l10 40 z" fill="#7b8086" stroke="%s" stroke-width="1.4"/>' % (tx + 10, OUT))
+    for r in range(3):
+        for c in range(5):
+            s.append(rect(tx + 26 + c * 12 - r * 2, 56 + r * 10, 9, 6, "#e6e2d6", 1, sw=0.6))
+    s.append(rect(tx + 70, 18, 8, 30, "#4a4e52", 1, sw=1))
+    s.append(rect(tx + 52, 2, 44, 22, "#2f3a33", 3, sw=1.2))
+    s.append(rect(tx + 56, 6, 36, 14, "#8fc79a", 2, sw=0.6, extra='opacity="0.85"'))
+    b = []
+    b.append(rect(0, 0, w, 14, top, 2))
+    b.append(rect(4, 14, w - 8, ch - 22, body))
+    n = max(2, round(w / 110))
+    dw = (w - 8) / n
+    for i in range(n):
+        x = 4 + i * dw
+        b.append(rect(x + 10, 26, dw - 20, ch - 52, shade(body, 1.08), 3, sw=1.2))
+        b.append(rect(x + 18, 34, dw - 36, ch - 68, shade(body, 0.94), 2, sw=0.8))
+    b.append(rect(4, ch - 8, w - 8, 8, shade(body, 0.6), sw=1))
+    body_svg = '<g transform="translate(0 %g)">%s</g>' % (TILL, "".join(b))
+    return svg_doc(w, h, body_svg + "".join(s)), [{"y": TILL + 2, "x0": 10, "x1": max(10, tx - 8), "gap": 140}]
+
+
+TILL = 112
+
+
+def shelf_rack(w, h, pal, shelves=4, color=None):
+    """A shop's shelving rack against the wall: a back panel, uprights, shelves with price
+    strips along their edges. Every shelf above the base carries items."""
+    c = color or pal.get("rack", "#c9c4b8")
+    back = shade(c, 0.78)
+    s = [rect(0, 0, w, h, back, 2), rect(0, 0, 10, h, shade(c, 0.9), 1), rect(w - 10, 0, 10, h, shade(c, 0.9), 1)]
+    # pegboard holes on the back panel read as metal shelving at a distance
+    s.append("".join('<circle cx="%g" cy="%g" r="1.3" fill="%s" opacity="0.5"/>' % (x, y, shade(back, 0.6))
+                     for y in range(14, int(h) - 10, 22) for x in range(22, int(w) - 14, 22)))
+    surfaces = []
+    step = (h - 16) / shelves
+    for i in range(1, shelves + 1):
+        y = 8 + i * step
+        s.append(rect(4, y - 8, w - 8, 10, shade(c, 1.15), 1, sw=1.2))
+        s.append(rect(8, y + 2, w - 16, 5, pal.get("strip", "#e8d9a0"), 0, sw=0.7))
+        if i < shelves or h - y > 4:
+            surfaces.append({"y": y - 7, "x0": 14, "x1": w - 14, "gap": step - 16})
+    s.append(rect(0, h - 10, w, 10, shade(c, 0.6), 1, sw=1))
+    return svg_doc(w, h, "".join(s)), surfaces
+
+
+def display_window(w, h, pal):
+    """The shop's front window in the side wall: the street outside, a frame and a deep sill
+    where the display stands."""
+    frame = pal.get("frame", "#e9e3d4")
+    defs = grad("dwsky", "#c4dbe6", "#eef0e6")
+    s = ['<rect x="8" y="8" width="%g" height="%g" fill="url(#dwsky)"/>' % (w - 16, h - 40)]
+    for i in range(5):
+        bw = (w - 16) / 5
+        bh = (h - 40) * (0.35 + 0.4 * ((i * 37) % 10) / 10)
+        s.append('<rect x="%g" y="%g" width="%g" height="%g" fill="%s"/>' % (
+            8 + i * bw, h - 32 - bh, bw - 3, bh, shade("#a3aeb5", 1 + 0.06 * (i % 3))))
+    # the far kerb and a faint reflection across the glass
+    s.append('<rect x="8" y="%g" width="%g" height="10" fill="#b9b3a6"/>' % (h - 44, w - 16))
+    s.append('<path d="M%g 8 l%g %g h40 l%g %g z" fill="#ffffff" opacity="0.18"/>' % (
+        w * 0.2, -w * 0.12, h - 40, w * 0.12, -(h - 40)))
+    s.append('<rect x="4" y="4" width="%g" height="%g" fill="none" stroke="%s" stroke-width="9"/>' % (w - 8, h - 36, frame))
+    s.append('<rect x="0" y="0" width="%g" height="%g" fill="none" stroke="%s" stroke-width="1.6"/>' % (w, h - 28, OUT))
+    s.append('<line x1="%g" y1="8" x2="%g" y2="%g" stroke="%s" stroke-width="7"/>' % (w / 2, w / 2, h - 32, frame))
+    s.append(rect(-6, h - 30, w + 12, 16, shade(pal["wood"], 1.05), 2))
+    s.append(rect(0, h - 14, w, 14, shade(pal["wood"], 0.7), 1, sw=1.2))
+    return svg_doc(w, h, "".join(s), defs), [{"y": h - 29, "x0": 10, "x1": w - 10, "gap": h - 60}]
+
+
+def chiller(w, h, pal, decks=3):
+    """An open refrigerated cabinet: a cool-lit interior, decks with a light strip above each,
+    a grille at the foot. Every deck carries items."""
+    body = pal.get("chiller", "#dfe3e4")
+    inner = "#b9ccd3"
+    s = [rect(0, 0, w, h, body, 6), rect(10, 34, w - 20, h - 80, inner, 2, sw=1.2)]
+    s.append(rect(0, 0, w, 30, shade(body, 0.9), 6))
+    s.append(rect(10, 10, w - 20, 10, "#9fb7c0", 2, sw=0.8))
+    surfaces = []
+    step = (h - 80) / decks
+    for i in range(1, decks + 1):
+        y = 34 + i * step
+        s.append('<rect x="12" y="%g" width="%g" height="5" fill="#f4fbff" opacity="0.8"/>' % (y - step + 4, w - 24))
+        s.append(rect(8, y - 6, w - 16, 9, shade(body, 1.1), 1, sw=1.2))
+        surfaces.append({"y": y - 5, "x0": 16, "x1": w - 16, "gap": step - 14})
+    s.append(rect(6, h - 40, w - 12, 28, shade(body, 0.7), 2, sw=1.2))
+    for x in range(16, int(w) - 14, 9):
+        s.append('<line x1="%d" y1="%g" x2="%d" y2="%g" stroke="%s" stroke-width="2"/>' % (x, h - 36, x, h - 16, shade(body, 0.5)))
+    return svg_doc(w, h, "".join(s)), surfaces
+
+
+SHOP_FURNITURE = {"till_counter": till_counter, "shelf_rack": shelf_rack, "display_window": display_window,
+                  "chiller": chiller}
+FURNITURE.update(SHOP_FURNITURE)
+
+
 def furniture(kind, w, h, pal, **kw):
     fn = FURNITURE[kind]
     if kind == "wall_shelf":

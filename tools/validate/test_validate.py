@@ -117,9 +117,12 @@ def write_scene(path, pieces):
             nodes.append(node)
             passive.append(len(nodes) - 1)
             continue
-        gk, d, l = p["group"]
-        node["name"] = ("%s_silhouette_%d_%d" if gk == "silhouette" else "%s_item01_diff%d_layout_%d") % (name, d, l)
-        (sil if gk == "silhouette" else pairs).add((d, l))
+        # an item wanted by several levels carries each level's pattern in its name
+        groups = p["group"] if isinstance(p["group"], list) else [p["group"]]
+        node["name"] = name
+        for gk, d, l in groups:
+            node["name"] += ("_silhouette_%d_%d" if gk == "silhouette" else "_item01_diff%d_layout_%d") % (d, l)
+            (sil if gk == "silhouette" else pairs).add((d, l))
         node["polygon"] = p.get("poly") or traced_polygon(img)
         node["components"] = [{"type": "HOGameHiddenItem", "itemName": name}]
         nodes.append(node)
@@ -198,6 +201,42 @@ class CoherenceChecks(unittest.TestCase):
                 got = problems(kw.get("pieces", room), kw.get("layout"), kw.get("catalogue", CATALOGUE))
                 self.assertTrue(any(expected in p for p in got), "%s: expected %r in %s" % (label, expected, got))
 
+
+
+class SharedItems(unittest.TestCase):
+    """An item wanted by two levels is drawn once; its name carries both levels' patterns."""
+
+    def scene(self, pieces):
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "room")
+            write_scene(path, pieces)
+            rep = vc.Report()
+            sc = vc.Scene(path, rep)
+            self.assertTrue(sc.ok, rep.problems)
+            return vc.check_scene(sc, rep), rep.problems
+
+    def test_counted_in_each_of_its_levels(self):
+        room = fair_room()
+        for n in ("cup", "pan", "box"):
+            room[n]["group"] = [("standart", 1, 1), ("standart", 1, 2)]
+        for n in ("ball", "star", "cross"):
+            room[n]["group"] = [("silhouette", 1, 1), ("standart", 2, 1)]
+        found, probs = self.scene(room)
+        self.assertEqual(probs, [])
+        self.assertEqual(found["pairs"], [[1, 1], [1, 2], [2, 1]])
+        self.assertEqual(sorted(found["items"]["_item01_diff1_layout_2"]), ["box", "cup", "pan"])
+        self.assertEqual(sorted(found["items"]["_item01_diff2_layout_1"]), ["ball", "cross", "star"])
+        self.assertEqual(sorted(found["items"]["_silhouette_1_1"]), ["ball", "cross", "star"])
+
+    def test_layout_one_is_not_layout_twelve(self):
+        self.assertTrue(vc.name_matches("cup_item01_diff1_layout_1_silhouette_2_1", "_item01_diff1_layout_1"))
+        self.assertFalse(vc.name_matches("cup_item01_diff1_layout_12", "_item01_diff1_layout_1"))
+
+    def test_a_level_named_twice_is_refused(self):
+        room = fair_room()
+        room["cup"]["group"] = [("standart", 1, 1), ("standart", 1, 1)]
+        _, probs = self.scene(room)
+        self.assertTrue(any("one level pattern twice" in p for p in probs), probs)
 
 
 class MaskOperations(unittest.TestCase):

@@ -58,8 +58,24 @@ POLY_PRECISION = 0.72   # share of the polygon covered by the item's pixels
 BUTTON_CORNERS = ((896.0, 646.0, 1024.0, 768.0), (0.0, 0.0, 96.0, 90.0))
 MAX_UNDER_BUTTON = 0.4
 MODES = ("standart", "bomb", "silhouette")
-STD_RE = re.compile(r"^([a-z0-9]+)_item01_diff(\d+)_layout_(\d+)$")
-SIL_RE = re.compile(r"^([a-z0-9]+)_silhouette_(\d+)_(\d+)$")
+# A wanted item's object name: the item, then one pattern for each level that searches for it.
+ONE_PATTERN = r"(?:_item01_diff(\d+)_layout_(\d+)|_silhouette_(\d+)_(\d+))"
+NAME_RE = re.compile(r"^([a-z0-9]+)((?:" + ONE_PATTERN + r")+)$")
+PATTERN_RE = re.compile(ONE_PATTERN)
+
+
+def name_patterns(name):
+    """(item, [(mode, diff, layout), ...]) of a wanted item's object name, or None."""
+    m = NAME_RE.match(name)
+    if not m:
+        return None
+    pats = []
+    for p in PATTERN_RE.finditer(m.group(2)):
+        if p.group(1) is not None:
+            pats.append(("standart", int(p.group(1)), int(p.group(2))))
+        else:
+            pats.append(("silhouette", int(p.group(3)), int(p.group(4))))
+    return m.group(1), pats
 
 
 class Report:
@@ -78,8 +94,21 @@ def sil_pattern(d, l):
     return "_silhouette_%d_%d" % (d, l)
 
 
+def name_matches(name, pattern):
+    """The game's rule: the name carries the pattern, not followed by a digit (layout 1 is not
+    layout 12)."""
+    name = name.lower()
+    at = name.find(pattern)
+    while at >= 0:
+        end = at + len(pattern)
+        if end == len(name) or not name[end].isdigit():
+            return True
+        at = name.find(pattern, at + 1)
+    return False
+
+
 def matching(items, pattern):
-    return [it for it in items if pattern in it["node"]["name"].lower()]
+    return [it for it in items if name_matches(it["node"]["name"], pattern)]
 
 
 def poly_area(poly):
@@ -200,14 +229,19 @@ def check_scene(sc, rep):
     seen = {}
     for it in sc.items:
         n, c = it["node"], it["comp"]
-        m = STD_RE.match(n["name"]) or SIL_RE.match(n["name"])
+        parsed = name_patterns(n["name"])
         fld = "nodes[%d]" % it["index"]
-        if not m:
+        if not parsed:
             rep.bad(f, fld + ".name", "%r does not carry a level pattern" % n["name"])
             continue
-        it["pattern"] = ("silhouette" if SIL_RE.match(n["name"]) else "standart", int(m.group(2)), int(m.group(3)))
-        if c.get("itemName") != m.group(1):
-            rep.bad(f, fld + ".itemName", "%r differs from the object name's item %r" % (c.get("itemName"), m.group(1)))
+        item, pats = parsed
+        if len(set(pats)) != len(pats):
+            rep.bad(f, fld + ".name", "%r carries one level pattern twice" % n["name"])
+        it["patterns"] = pats
+        # the silhouette rules hold for an item that any silhouette level searches for
+        it["pattern"] = next((p for p in pats if p[0] == "silhouette"), pats[0])
+        if c.get("itemName") != item:
+            rep.bad(f, fld + ".itemName", "%r differs from the object name's item %r" % (c.get("itemName"), item))
         if c.get("itemName", "") != c.get("itemName", "").lower():
             rep.bad(f, fld + ".itemName", "must be lower case")
         if c.get("itemName") in seen:
@@ -217,10 +251,10 @@ def check_scene(sc, rep):
         if "polygon" not in n or "sprite" not in n:
             rep.bad(f, fld, "a hidden item needs a sprite and a hit polygon")
             it["pattern"] = None
-    present_std = sorted({(d, l) for it in sc.items if it.get("pattern") and it["pattern"][0] == "standart"
-                          for d, l in [it["pattern"][1:]]})
-    present_sil = sorted({(d, l) for it in sc.items if it.get("pattern") and it["pattern"][0] == "silhouette"
-                          for d, l in [it["pattern"][1:]]})
+    present_std = sorted({(d, l) for it in sc.items if it.get("pattern")
+                          for k, d, l in it["patterns"] if k == "standart"})
+    present_sil = sorted({(d, l) for it in sc.items if it.get("pattern")
+                          for k, d, l in it["patterns"] if k == "silhouette"})
     contents = sc.header.get("contents", {})
     listed_std = sorted(tuple(p) for p in contents.get("pairs", []))
     listed_sil = sorted(tuple(p) for p in contents.get("silhouettePairs", []))

@@ -128,6 +128,8 @@ def _window(win, pal):
     elif view == "sea":
         s.append('<rect x="%g" y="%g" width="%g" height="%g" fill="#6f97ae"/>' % (x, y + h * 0.55, w, h * 0.45))
         s.append('<path d="M%g %g h%g" stroke="#dfeaf0" stroke-width="2" opacity="0.7"/>' % (x + w * 0.2, y + h * 0.7, w * 0.3))
+    elif view == "landscape":
+        s.append(_passing_landscape(x, y, w, h))
     frame = pal.get("frame", "#f2ede2")
     s.append('<rect x="%g" y="%g" width="%g" height="%g" fill="none" stroke="%s" stroke-width="12"/>' % (x, y, w, h, frame))
     s.append('<rect x="%g" y="%g" width="%g" height="%g" fill="none" stroke="%s" stroke-width="1.6"/>' % (x - 6, y - 6, w + 12, h + 12, OUT))
@@ -144,6 +146,25 @@ def _window(win, pal):
                 s.append('<line x1="%g" y1="%g" x2="%g" y2="%g" stroke="%s" stroke-width="1.2" opacity="0.5"/>' % (
                     cx + k * 10, y - 14, cx + k * 10 + 2, y + h + 4, shade(cc, 0.7)))
     return defs, "".join(s)
+
+
+def _passing_landscape(x, y, w, h):
+    """The country a train window runs past: far hills, fields, a row of poles and speed streaks
+    across the near ground, so the picture reads as moving."""
+    s = ['<path d="M%g %g q%g -%g %g -%g t%g %g v%g h-%g z" fill="#a3b8a0"/>' % (
+        x, y + h * 0.55, w * 0.25, h * 0.18, w * 0.5, h * 0.05, w * 0.5, h * 0.02, h * 0.45, w)]
+    s.append('<rect x="%g" y="%g" width="%g" height="%g" fill="#b9c48c"/>' % (x, y + h * 0.62, w, h * 0.16))
+    s.append('<rect x="%g" y="%g" width="%g" height="%g" fill="#8da66f"/>' % (x, y + h * 0.78, w, h * 0.22))
+    for i in range(4):
+        px = x + w * (0.12 + i * 0.26)
+        s.append('<line x1="%g" y1="%g" x2="%g" y2="%g" stroke="#6d5f50" stroke-width="3"/>' % (px, y + h * 0.4, px, y + h * 0.8))
+    s.append('<path d="M%g %g L%g %g" stroke="#4f4a44" stroke-width="1" opacity="0.7"/>' % (x, y + h * 0.44, x + w, y + h * 0.43))
+    for i in range(7):
+        sy = y + h * (0.8 + 0.028 * i)
+        sx = x + w * ((i * 0.37) % 0.6)
+        s.append('<line x1="%g" y1="%g" x2="%g" y2="%g" stroke="#eef2df" stroke-width="1.6" opacity="0.55"/>' % (
+            sx, sy, sx + w * 0.35, sy))
+    return "".join(s)
 
 
 def _door(d, pal, horizon):

@@ -497,6 +497,70 @@ def corkboard(w, h, pal, notes=()):
     return svg_doc(w, h, "".join(s)), []
 
 
+# ---------------------------------------------------------------------------------------------
+# Hotel room and train compartment pieces
+
+def luggage_rack(w, h, pal):
+    """A folding luggage stand: crossed legs under two webbing straps; a case rests on the straps."""
+    wood = pal["wood"]
+    strap = pal.get("accent", "#7a5a48")
+    s = ['<path d="M%g %g L%g %g M%g %g L%g %g" stroke="%s" stroke-width="7" stroke-linecap="round"/>' % (
+        w * 0.1, h, w * 0.9, 10, w * 0.1, 10, w * 0.9, h, OUT),
+         '<path d="M%g %g L%g %g M%g %g L%g %g" stroke="%s" stroke-width="4.6" stroke-linecap="round"/>' % (
+        w * 0.1, h, w * 0.9, 10, w * 0.1, 10, w * 0.9, h, shade(wood, 0.85))]
+    s.append(rect(0, 4, w, 8, wood, 2, sw=1.3))
+    for x in (w * 0.25, w * 0.5, w * 0.75):
+        s.append(rect(x - 7, 2, 14, 12, strap, 1, sw=1))
+    return svg_doc(w, h, "".join(s)), [{"y": 3, "x0": 8, "x1": w - 8, "gap": 150}]
+
+
+def wall_mirror(w, h, pal):
+    """A framed mirror hung over the desk: a pale glass with two glints, nothing rests on it."""
+    frame = pal.get("frame_wood", shade(pal["wood"], 0.9))
+    s = [rect(0, 0, w, h, frame, 8, sw=1.8), rect(10, 10, w - 20, h - 20, "#cfdde3", 5, sw=1.3)]
+    s.append('<path d="M%g %g l%g -%g M%g %g l%g -%g" stroke="#f4f8f9" stroke-width="5" opacity="0.75" '
+             'stroke-linecap="round"/>' % (w * 0.25, h * 0.55, w * 0.25, h * 0.25, w * 0.3, h * 0.75, w * 0.35, h * 0.35))
+    return svg_doc(w, h, "".join(s)), []
+
+
+def compartment_bench(w, h, pal):
+    """A train bench: a tall upholstered back with a head cloth, a deep seat and a dark base."""
+    cloth = pal.get("cloth", "#5f6f8a")
+    seat_y = h * 0.62
+    s = [rect(6, 0, w - 12, seat_y + 6, cloth, 12, sw=1.7)]
+    for x in range(int(w * 0.1), int(w * 0.9), max(40, int(w / 6))):
+        s.append('<line x1="%g" y1="%g" x2="%g" y2="%g" stroke="%s" stroke-width="1.2" opacity="0.5"/>' % (
+            x + 20, 14, x + 20, seat_y - 6, shade(cloth, 0.7)))
+    s.append(rect(w * 0.3, 8, w * 0.4, h * 0.12, "#efe9dc", 3, sw=1.2))
+    s.append(rect(0, seat_y, w, h * 0.14, shade(cloth, 1.12), 8, sw=1.6))
+    s.append(rect(10, seat_y + h * 0.14, w - 20, h - seat_y - h * 0.14, shade(pal["wood"], 0.55), 2, sw=1.4))
+    return svg_doc(w, h, "".join(s)), [{"y": seat_y + 2, "x0": 16, "x1": w - 16, "gap": seat_y - 10}]
+
+
+def overhead_rack(w, h, pal):
+    """An overhead luggage rack: a shelf of metal bars on two wall brackets."""
+    metal = pal.get("metal", "#a9adb0")
+    s = []
+    for x in (w * 0.08, w * 0.92 - 10):
+        s.append('<path d="M%g 0 h10 v%g l-%g -%g z" fill="%s" stroke="%s" stroke-width="1.3"/>' % (
+            x, h, 0, 0, shade(metal, 0.8), OUT))
+    s.append(rect(0, 0, w, 8, metal, 3, sw=1.4))
+    for y in (10, 17):
+        s.append('<line x1="4" y1="%g" x2="%g" y2="%g" stroke="%s" stroke-width="2.2"/>' % (y, w - 4, y, shade(metal, 0.7)))
+    return svg_doc(w, h, "".join(s)), [{"y": 1, "x0": 10, "x1": w - 10, "gap": 110}]
+
+
+def folding_table(w, h, pal):
+    """The small table folded down under the compartment window, on one hinged bracket."""
+    wood = pal.get("table", shade(pal["wood"], 1.1))
+    s = ['<path d="M%g 14 L%g %g L%g %g" fill="none" stroke="%s" stroke-width="6" stroke-linecap="round"/>' % (
+        w * 0.5, w * 0.5, h * 0.6, w * 0.5, h, OUT),
+         '<path d="M%g 14 L%g %g L%g %g" fill="none" stroke="#a9adb0" stroke-width="3.6" stroke-linecap="round"/>' % (
+        w * 0.5, w * 0.5, h * 0.6, w * 0.5, h)]
+    s.append(rect(0, 0, w, 14, wood, 3, sw=1.5))
+    return svg_doc(w, h, "".join(s)), [{"y": 2, "x0": 8, "x1": w - 8, "gap": 130}]
+
+
 FURNITURE = {
     "counter": counter, "wall_shelf": wall_shelf, "table": table, "desk": desk, "bookcase": bookcase,
     "bed": bed, "cabinet": cabinet, "wardrobe": wardrobe, "fridge": fridge, "stove": stove, "chair": chair,
@@ -505,6 +569,8 @@ FURNITURE = {
     "rug": rug, "car": car_side, "shelf_unit": shelf_unit, "tree": tree, "balcony": balcony, "railing": railing,
     "awning": awning, "flower_box": flower_box, "hook_rail": hook_rail, "corkboard": corkboard,
 }
+FURNITURE.update({"luggage_rack": luggage_rack, "wall_mirror": wall_mirror, "compartment_bench": compartment_bench,
+                  "overhead_rack": overhead_rack, "folding_table": folding_table})
 
 
 # ---------------------------------------------------------------------------------------------

@@ -3,7 +3,9 @@
 
 Serves the page on 127.0.0.1, opens it in a fresh browser profile and checks what a player
 does: the start screen appears (screenshot), Play is tapped, an item is found, the page is
-reloaded and the saved level, coins and hints are read back from the browser's storage. Prints
+reloaded and the saved level, coins and hints are read back from the browser's storage; the
+game's bot then wins level 1 on that save and a reload finds level 2 and the reward kept; a
+browser without IndexedDB plays on and tells the player once that progress is not kept. Prints
 the page's figures: load to first frame, and the frame work in the busiest scene.
 
     web/check.py --page build/web/page --out build/web/check
@@ -297,6 +299,47 @@ def run_checks(page, url, page_dir, out, width, height):
     check(back.get(INSTALL_KEY) == played.get(INSTALL_KEY) and
           held(back, SESSIONS_KEY, 0) == held(played, SESSIONS_KEY, 0) + 1,
           "the reload is the same player's next session (install date kept, sessions counted on)")
+
+    # Level 1 won on this save: the game's bot plays it to the finish screen through the main
+    # flow on the same preferences, the reward is paid, and a reload starts at level 2 with
+    # more coins than a new player's.
+    n = len(page.console)
+    page.call("Page.navigate", url=url + "?arg=--autoplay&arg=1&arg=--bot-save")
+    report = page.wait_for("the bot's report of level 1", lambda: next(
+        (l for l in page.console[n:] if l.startswith("{") and '"level":1' in l), None), 300)
+    won = json.loads(report)
+    page.wait_console("the game ended", 60, n)
+    page.wait_for("the win written to IndexedDB",
+                  lambda: page.eval("Module.seekwellSync ? Module.seekwellSync.done : 0") > 0 and
+                  not page.eval("Module.seekwellSync.busy"), 20)
+    check(won.get("result") in ("Success", "Next") and any("IncreaseAnim" in l for l in page.console[n:]),
+          f"the bot wins level 1 to the finish screen ({won.get('result')}, {won.get('coins')} coins)")
+    n = len(page.console)
+    page.call("Page.navigate", url=url)
+    page.wait_console("StartPauseScreen", 90, n)
+    page.pump(3)
+    page.screenshot(os.path.join(out, "after-win.png"))
+    back = saved_prefs(page, out)
+    coins_before = coins
+    level, coins = held(back, LEVEL_KEY, 1), held(back, COINS_KEY, 200)
+    check(level == 2 and coins > 200 and coins == coins_before + won.get("coins", 0),
+          f"after the win and a reload the save holds level {level} and {coins} coins, the {coins_before} "
+          f"before it and the {won.get('coins')} won (after-win.png)")
+
+    # A browser without IndexedDB (private browsing): the game plays on and says once, over the
+    # start screen, that progress is not kept.
+    script = page.call("Page.addScriptToEvaluateOnNewDocument",
+                       source="Object.defineProperty(window, 'indexedDB', {value: undefined});")
+    n = len(page.console)
+    page.call("Page.navigate", url=url)
+    page.wait_console("StartPauseScreen", 90, n)
+    told = page.wait_for("the note that progress is not kept", lambda: next(
+        (l for l in page.console[n:] if "这个浏览器无法保存进度" in l), None), 30)
+    page.pump(1)
+    page.screenshot(os.path.join(out, "no-storage.png"))
+    check(bool(told) and sum("keeps no saves" in l for l in page.console[n:]) == 1,
+          "without IndexedDB the player is told once that progress is not kept (no-storage.png)")
+    page.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script["identifier"])
 
     # The busiest scene while two fingers pinch and pan it, as the frame benchmark does.
     scene, nodes = busiest_scene(page_dir)

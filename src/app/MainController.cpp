@@ -4,6 +4,7 @@
 
 #include "core/GlobalGameData.h"
 #include "platform/App.h"
+#include "platform/Browser.h"
 #include "platform/Log.h"
 #include "platform/Services.h"
 #include "platform/Signal.h"
@@ -98,7 +99,16 @@ void MainController::Update() {
   // cannot be written, a save locked by another program); the game plays on and keeps trying,
   // and everything reaches the disk at the first save that works.
   // Told over the start screen, not under the splash.
-  if (mToldSavingFails || mState < FlowState::WaitingForPlay) return;
+  if (mState < FlowState::WaitingForPlay) return;
+  // A browser without persistent storage (private browsing): the game plays, but what is earned
+  // lasts only while the tab is open. Said once, over the start screen.
+  if (!mToldSavesNotKept && !platform::browser::SavesKept()) {
+    mToldSavesNotKept = true;
+    platform::Log::Warn("[MainController] this browser keeps no saves; the player is told");
+    Nivra::UIManager::ShowMessage(localization::LocalizationManager::GetLoca(kSavesNotKeptKey));
+    return;
+  }
+  if (mToldSavingFails) return;
   auto* services = platform::Services::Get();
   if (!services || !services->prefs().SavingFails()) return;
   mToldSavingFails = true;

@@ -48,6 +48,7 @@ class MainController : public platform::ComponentT<MainController> {
   static constexpr double kHuTuiDelaySeconds = 0.5;
   // The notice shown (once a session) while progress cannot be written to disk.
   static constexpr const char* kSavingFailsKey = "key_progress_not_saved";
+  static constexpr const char* kSavesNotKeptKey = "key_progress_not_kept_browser";
 
   // The one controller of the scene (or nullptr).
   static MainController* instance();
@@ -110,6 +111,7 @@ class MainController : public platform::ComponentT<MainController> {
   bool mHooked = false;
   int mLoopRuns = 0;
   bool mToldSavingFails = false;
+  bool mToldSavesNotKept = false;
 };
 
 }  // namespace korvix

@@ -25,6 +25,7 @@ bool FetchedOnDemand(const std::string& path) {
 void PersistSaves() {}
 void OnPageHidden(std::function<void()>) {}
 void FrameWorked(double) {}
+bool SavesKept() { return true; }
 
 }  // namespace platform::browser
 
@@ -65,7 +66,11 @@ const StaticState::Registration kReset{"Browser", [] {
 
 }  // namespace
 
+bool SavesKept() { return EM_ASM_INT({ return Module.seekwellSavesKept === false ? 0 : 1; }) != 0; }
+
 void PersistSaves() {
+  // Without IndexedDB there is nothing to write to (the page has said so once).
+  if (!SavesKept()) return;
   // FS.syncfs(false) copies the changed files of the IndexedDB mount back to the database.
   EM_ASM({
     var s = Module.seekwellSync || (Module.seekwellSync = {busy : false, again : false, done : 0});

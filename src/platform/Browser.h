@@ -39,6 +39,11 @@ void OnPageHidden(std::function<void()> save);
 // and of the time from one frame to the next (logged, and kept in Module.seekwellFigures).
 void FrameWorked(double ms);
 
+// Whether the save folder is kept between visits. False when the browser gives the page no
+// IndexedDB (private browsing in some browsers): the game then plays on a folder in memory that
+// is gone when the tab closes, and the player is told so once. Always true on the desktop.
+bool SavesKept();
+
 // Whether a file of the shipped data folder is fetched from the page's server when first read
 // (the scene bundles are: they are most of the data, and a level needs one).
 bool FetchedOnDemand(const std::string& path);

@@ -531,8 +531,14 @@ def compartment_bench(w, h, pal):
     for x in range(int(w * 0.1), int(w * 0.9), max(40, int(w / 6))):
         s.append('<line x1="%g" y1="%g" x2="%g" y2="%g" stroke="%s" stroke-width="1.2" opacity="0.5"/>' % (
             x + 20, 14, x + 20, seat_y - 6, shade(cloth, 0.7)))
-    s.append(rect(w * 0.3, 8, w * 0.4, h * 0.12, "#efe9dc", 3, sw=1.2))
+    # one head cloth per seat and a low armrest between seats, so the bench reads as seats
+    seats = max(2, int(round(w / 260)))
+    sw_ = w / seats
+    for i in range(seats):
+        s.append(rect(i * sw_ + sw_ * 0.3, 10, sw_ * 0.4, h * 0.1, "#efe9dc", 3, sw=1.2))
     s.append(rect(0, seat_y, w, h * 0.14, shade(cloth, 1.12), 8, sw=1.6))
+    for i in range(1, seats):
+        s.append(rect(i * sw_ - 7, seat_y - h * 0.1, 14, h * 0.12, shade(cloth, 0.8), 4, sw=1.2))
     s.append(rect(10, seat_y + h * 0.14, w - 20, h - seat_y - h * 0.14, shade(pal["wood"], 0.55), 2, sw=1.4))
     return svg_doc(w, h, "".join(s)), [{"y": seat_y + 2, "x0": 16, "x1": w - 16, "gap": seat_y - 10}]
 

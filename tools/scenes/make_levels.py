@@ -12,7 +12,10 @@ scene holds, so tutorial names always exist in their level. The plan:
   - from there the scenes take turns, the number of items rises (5 -> 7 -> 9), the time per item
     falls, and silhouette and bomb levels become more frequent;
   - some records carry cohort variants: B gets a little more time, C sometimes another scene or
-    an easier difficulty.
+    an easier difficulty;
+  - no two levels within 50 of each other share more than half of their search list, in any
+    cohort's view: each level takes a layout of its drawn difficulty that none of the last 50
+    levels used, else the nearest difficulty, else another scene (the validator checks it).
 """
 import argparse
 import json
@@ -64,6 +67,22 @@ def level_time(n, mode, items):
     return int(round(t / 5.0) * 5)
 
 
+REPEAT_WINDOW = 50
+COHORTS = ("A", "B", "C")
+
+
+def shares_too_much(a, b):
+    """Two search lists feel like the same level when they share more than half of the shorter."""
+    return len(set(a) & set(b)) * 2 > min(len(a), len(b))
+
+
+def cohort_view(rec, cohort):
+    """The (scene, mode, diff, layout) a player of the cohort meets in this record."""
+    def pick(k):
+        return rec.get("%s_%s" % (k, cohort), rec[k]) if cohort != "A" else rec[k]
+    return pick("scene"), pick("mode"), pick("diff"), pick("layout")
+
+
 def build(out_dir):
     scenes = [s for s in ORDER if s in scene_names()]
     recipes = {s: load_recipe(s) for s in scenes}
@@ -71,6 +90,37 @@ def build(out_dir):
     def names(scene, mode, d, l):
         table = recipes[scene]["silhouette" if mode == "silhouette" else "pairs"]
         return table["%d_%d" % (d, l)]
+
+    def layouts(scene, mode, d):
+        table = recipes[scene]["silhouette" if mode == "silhouette" else "pairs"]
+        return sorted(l for dd, l in (parse_key(k) for k in table) if dd == d)
+
+    # What each cohort asked for lately: a level's list must not share more than half with any of
+    # the REPEAT_WINDOW levels before it, or a player meets the same search again and again.
+    history = {c: [] for c in COHORTS}
+
+    def fresh(n, cohort, lst):
+        return not any(n - m <= REPEAT_WINDOW and shares_too_much(lst, old) for m, old in history[cohort])
+
+    def fresh_for_all(n, scene, mode, d, l):
+        lst = names(scene, mode, d, l)
+        return all(fresh(n, c, lst) for c in COHORTS)
+
+    def choose(n, scene, mode, d, prev_scene):
+        """The drawn scene, mode and difficulty with a layout nobody met lately; else the nearest
+        difficulty, then another scene, then a plain search instead of a silhouette one."""
+        order = [scene] + [s for s in scenes if s not in (scene, prev_scene)]
+        for m in ([mode, "standart"] if mode == "silhouette" else [mode]):
+            for s in order:
+                for dd in sorted((1, 2, 3), key=lambda x: (abs(x - d), -x)):
+                    if m == "silhouette" and dd > 2:
+                        continue
+                    ls = layouts(s, m, dd)
+                    rnd.shuffle(ls)
+                    for l in ls:
+                        if fresh_for_all(n, s, m, dd, l):
+                            return s, m, dd, l
+        return scene, mode, d, layouts(scene, mode, d)[0]   # nothing fresh: the tables check says so
 
     rnd = random.Random(20240601)
     records = []
@@ -92,6 +142,8 @@ def build(out_dir):
             if n <= 8:
                 # Nothing before its lesson: the first levels are plain searches.
                 mode, d, l = "standart", 1, 1 + n % 2
+            else:
+                scene, mode, d, l = choose(n, scene, mode, d, records[-1]["scene"] if records else None)
             rec = dict(scene=scene, mode=mode, diff=d, layout=l)
         items = names(rec["scene"], rec["mode"], rec["diff"], rec["layout"])
         if rec.get("tutorhint"):
@@ -105,14 +157,19 @@ def build(out_dir):
             if n % 10 == 0:
                 rec["time_B"] = int(rec["time"] * 1.2 / 5) * 5
             if n % 15 == 0:
-                other = [s for s in scenes if s != rec["scene"]]
-                rec["scene_C"] = rnd.choice(other)
-            if n % 25 == 0 and rec["mode"] != "silhouette" and rec["diff"] > 1:
+                other = [s for s in scenes if s != rec["scene"] and rec["layout"] in layouts(s, rec["mode"], rec["diff"])
+                         and fresh(n, "C", names(s, rec["mode"], rec["diff"], rec["layout"]))]
+                if other:
+                    rec["scene_C"] = rnd.choice(other)
+            if n % 25 == 0 and rec["mode"] != "silhouette" and rec["diff"] > 1 and fresh(
+                    n, "C", names(rec.get("scene_C", rec["scene"]), rec["mode"], rec["diff"] - 1, rec["layout"])):
                 rec["diff_C"] = rec["diff"] - 1
                 rec["time_C"] = level_time(n, rec["mode"], len(names(rec.get("scene_C", rec["scene"]), rec["mode"],
                                                                        rec["diff_C"], rec["layout"])))
             if n % 40 == 0 and rec["mode"] == "standart":
                 rec["mode_B"] = "bomb"
+        for c in COHORTS:
+            history[c].append((n, names(*cohort_view(rec, c))))
         out = {"lvl": n, "scene": rec["scene"], "mode": rec["mode"], "diff": rec["diff"], "layout": rec["layout"],
                "time": rec["time"]}
         for k in ("scene_B", "scene_C", "mode_B", "mode_C", "diff_B", "diff_C", "layout_B", "layout_C", "time_B", "time_C",

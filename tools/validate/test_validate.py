@@ -239,6 +239,44 @@ class SharedItems(unittest.TestCase):
         self.assertTrue(any("one level pattern twice" in p for p in probs), probs)
 
 
+class RepeatedSearchLists(unittest.TestCase):
+    """Levels close to each other must not ask for (nearly) the same items, in any cohort's view."""
+    SCENES = {
+        "den": {"items": {vc.std_pattern(1, 1): ["a", "b", "c", "d", "e"],
+                          vc.std_pattern(1, 2): ["a", "b", "c", "x", "y"],     # 3 of 5 shared with 1_1
+                          vc.std_pattern(1, 3): ["a", "b", "f", "g", "h"],     # 2 of 5: at most half
+                          vc.sil_pattern(1, 1): ["p", "q", "r", "s", "t"]}},
+        "hut": {"items": {vc.std_pattern(1, 1): ["c", "d", "e", "k", "m"]}},  # 3 of den 1_1's names
+    }
+
+    def run_table(self, *recs):
+        rep = vc.Report()
+        vc.check_repeats([("t.json", dict(r)) for r in recs], self.SCENES, rep)
+        return rep.problems
+
+    def test_cases(self):
+        den = lambda n, l=1, **kw: dict(lvl=n, scene="den", mode="standart", diff=1, layout=l, **kw)  # noqa: E731
+        cases = [
+            ("different lists", [den(1), den(2, 3)], None),
+            ("the same list two levels apart", [den(1), den(3)], "lvl 3 [cohort A]"),
+            ("more than half shared", [den(1), den(2, 2)], "shares 3 of its 5 items with level 1"),
+            ("the same names in another scene", [den(1), dict(den(2), scene="hut")], "shares 3"),
+            ("the same list 50 levels apart", [den(1), den(51)], "lvl 51"),
+            ("the same list 51 levels apart", [den(1), den(52)], None),
+            ("a silhouette level of the same pair", [den(1), dict(den(2), mode="silhouette")], None),
+            ("only cohort C's scene repeats", [dict(den(1), scene="hut"), dict(den(2), scene="hut", scene_C="den"),
+                                               den(3)], "lvl 3 [cohort C]"),
+            ("only cohort B's layout repeats", [den(1), den(2, 3, layout_B=1)], "lvl 2 [cohort B]"),
+        ]
+        for label, recs, expected in cases:
+            with self.subTest(label):
+                got = self.run_table(*recs)
+                if expected is None:
+                    self.assertEqual(got, [])
+                else:
+                    self.assertTrue(any(expected in p for p in got), "expected %r in %s" % (expected, got))
+
+
 class MaskOperations(unittest.TestCase):
     """The run-based mask operations must give exactly what the image library's paint-bucket fill
     and rank filters give (the builder's output is byte-for-byte reproducible), and number parts

@@ -565,9 +565,11 @@ def _load_json(path, rep, field="file"):
 def check_levels(data_dir, scenes, rep):
     """Every level 1..300 exists once in its block; each cohort's view of it names an existing
     scene, a known mode and a pair that scene holds; tutorial names exist in the level; bomb
-    indexes are in range; the base table only draws what every scene holds."""
+    indexes are in range; no two levels within 50 of each other share more than half of their
+    search list (check_repeats); the base table only draws what every scene holds."""
     diffs = os.path.join(data_dir, "diffs")
     types = {k: (str if k in TEXT_FIELDS + ("tutorItem",) else int) for k in DEFAULTS}
+    all_records = []
     for start in range(1, 301, 50):
         path = os.path.join(diffs, "LevelSettings_%d_%d.json" % (start, start + 49))
         rel = os.path.relpath(path)
@@ -590,6 +592,8 @@ def check_levels(data_dir, scenes, rep):
                     rep.bad(rel, "%s.%s" % (fld, k), "has the wrong type (%r)" % (v,))
             for cohort in ("A", "B", "C"):
                 check_record(effective(r, cohort), cohort, scenes, rep, rel, fld)
+        all_records += [(rel, r) for r in recs if isinstance(r, dict)]
+    check_repeats(all_records, scenes, rep)
     path = os.path.join(diffs, "LevelSettingsBase.json")
     rel = os.path.relpath(path)
     base = _load_json(path, rep)
@@ -618,6 +622,46 @@ def check_levels(data_dir, scenes, rep):
             rep.bad(rel, "Modes", "unknown mode %r" % m.get("mode"))
         if not (0 < m.get("timeMin", 0) <= m.get("timeMax", 0)):
             rep.bad(rel, "Modes", "mode %r needs 0 < timeMin <= timeMax" % m.get("mode"))
+
+
+REPEAT_WINDOW = 50
+
+
+def search_list(r, scenes):
+    """The item names a level asks for as a player sees it, or None when it names nothing."""
+    sc = scenes.get(str(r.get("scene", "")).lower())
+    if sc is None or r.get("mode") not in MODES:
+        return None
+    pattern = (sil_pattern if r["mode"] == "silhouette" else std_pattern)(r.get("diff", 0), r.get("layout", 0))
+    return sc["items"].get(pattern)
+
+
+def shares_too_much(a, b):
+    """Two search lists feel like the same level when they share more than half of the shorter."""
+    return len(set(a) & set(b)) * 2 > min(len(a), len(b))
+
+
+def check_repeats(records, scenes, rep, window=REPEAT_WINDOW):
+    """No two levels within `window` of each other share more than half of their search list, in
+    the view of every cohort (a cohort's variants change scene, difficulty and layout)."""
+    by_lvl = {}
+    for rel, r in records:
+        if isinstance(r.get("lvl"), int):
+            by_lvl.setdefault(r["lvl"], (rel, r))
+    for cohort in ("A", "B", "C"):
+        lists = []
+        for n in sorted(by_lvl):
+            rel, r = by_lvl[n]
+            names = search_list(effective(r, cohort), scenes)
+            if names:
+                lists.append((n, rel, names))
+        for i, (n, rel, names) in enumerate(lists):
+            for m, _, other in lists[:i]:
+                if n - m <= window and shares_too_much(names, other):
+                    rep.bad(rel, "lvl %d [cohort %s]" % (n, cohort),
+                            "shares %d of its %d items with level %d, %d levels before (at most half within %d levels)"
+                            % (len(set(names) & set(other)), len(names), m, n - m, window))
+                    break
 
 
 def check_record(r, cohort, scenes, rep, rel, fld):

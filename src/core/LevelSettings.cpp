@@ -60,6 +60,27 @@ std::optional<std::string> LoadResourceText(const std::string& path) {
 // Uniform index in [0, n).
 size_t Draw(size_t n) { return n <= 1 ? 0 : static_cast<size_t>(RandomRange(0, static_cast<int>(n))); }
 
+// One search list: the items of a scene's pair in plain or silhouette levels. Two different lists
+// share at most half of their items (the content validator holds the scenes to it), so a level
+// whose list none of the last kRepeatWindow levels had does not repeat their search.
+struct ListKey {
+  std::string scene;  // lower case
+  bool silhouette = false;
+  int32_t diff = 0, layout = 0;
+  bool operator==(const ListKey&) const = default;
+};
+constexpr int32_t kRepeatWindow = 50;
+
+// What the generator handed out, by level, so the next generated levels avoid it; and the last
+// authored block, read apart from the block cache, for the first generated levels.
+std::map<int32_t, ListKey> sGeneratedLists;
+std::shared_ptr<LevelSettings> sLastBlock;
+bool sLastBlockTried = false;
+
+ListKey KeyOf(const std::string& scene, const std::string& mode, int32_t diff, int32_t layout) {
+  return {Lower(scene), mode == ModeName(ModeTypes::silhouette), diff, layout};
+}
+
 }  // namespace
 
 // --- LevelDiff ------------------------------------------------------------------------------
@@ -190,6 +211,42 @@ LevelDiffPtr LevelSettings::GetLevel(int32_t num) {
   return GenerateLevel(num);
 }
 
+namespace {
+
+// The lists of the levels up to kRepeatWindow before `num` that are known: (level, list), oldest
+// first.
+std::vector<std::pair<int32_t, ListKey>> RecentLists(int32_t num) {
+  std::vector<std::pair<int32_t, ListKey>> out;
+  const int32_t lastStart = LevelSettings::MAX_LEVEL - LevelSettings::BLOCK_SIZE + 1;
+  for (int32_t k = std::max(1, num - kRepeatWindow); k < num; ++k) {
+    if (k > LevelSettings::MAX_LEVEL) {
+      if (auto it = sGeneratedLists.find(k); it != sGeneratedLists.end()) out.emplace_back(k, it->second);
+      continue;
+    }
+    if (k < lastStart) continue;  // only a level that lost its record is generated this low
+    if (!sLastBlockTried) {
+      sLastBlockTried = true;
+      if (auto text = LoadResourceText(LevelSettings::BlockPath(LevelSettings::MAX_LEVEL)))
+        sLastBlock = LevelSettings::CreateLevelSettingsFromJSON(StripNewlineRuns(*text), LevelSettings::BlockPath(LevelSettings::MAX_LEVEL));
+    }
+    if (auto it = sGeneratedLists.find(k); it != sGeneratedLists.end()) {
+      out.emplace_back(k, it->second);  // a level whose record was missing and got generated
+      continue;
+    }
+    if (!sLastBlock) continue;
+    for (const auto& rec : sLastBlock->LevelsDiff)
+      if (rec && rec->lvl == k) {
+        // The level as this player meets it (the cohort's variants applied).
+        out.emplace_back(k, KeyOf(PickText(rec->scene, rec->scene_B, rec->scene_C),
+                                  PickText(rec->mode, rec->mode_B, rec->mode_C), rec->GetDiff(), rec->GetLayout()));
+        break;
+      }
+  }
+  return out;
+}
+
+}  // namespace
+
 LevelDiffPtr LevelSettings::GenerateLevel(int32_t num) {
   ensureBase();
   ensureContents();
@@ -282,7 +339,52 @@ LevelDiffPtr LevelSettings::GenerateLevel(int32_t num) {
   }
   if (scene.empty()) platform::Log::Error("[LevelSettings] level " + std::to_string(num) + ": no scene to draw from");
 
+  // Of the drawn scene's pairs, only those none of the last kRepeatWindow levels asked for; when
+  // all of them were, another scene of the mode with a fresh one, else another mode; when the
+  // whole game has none fresh, the pair met longest ago.
+  const auto recent = RecentLists(num);
+  auto lastUse = [&](const std::string& sceneName, const Mode& m, const Pair& p) {
+    const ListKey key = KeyOf(sceneName, m.mode, p.diff, p.layout);
+    for (size_t i = recent.size(); i-- > 0;)
+      if (recent[i].second == key) return recent[i].first;
+    return int32_t{INT32_MIN};
+  };
+  auto fresh = [&](const std::string& sceneName, const Mode& m, const std::vector<Pair>& from) {
+    std::vector<Pair> out;
+    for (const auto& p : from)
+      if (lastUse(sceneName, m, p) == INT32_MIN) out.push_back(p);
+    return out;
+  };
+  if (std::vector<Pair> own = fresh(scene, mode, pairs); !own.empty()) {
+    pairs = std::move(own);
+  } else {
+    std::vector<std::string> others;
+    for (const auto& s : scenes)
+      if (s != scene && !fresh(s, mode, candidates(s, mode)).empty()) others.push_back(s);
+    std::vector<std::pair<std::string, Mode>> combos;
+    if (others.empty())
+      for (const auto& m : modes)
+        for (const auto& s : scenes)
+          if (!fresh(s, m, candidates(s, m)).empty()) combos.emplace_back(s, m);
+    if (!others.empty()) {
+      scene = others[Draw(others.size())];
+      pairs = fresh(scene, mode, candidates(scene, mode));
+    } else if (!combos.empty()) {
+      // Every list of the drawn mode was met lately: another mode that still has a fresh one.
+      auto pick = combos[Draw(combos.size())];
+      scene = pick.first;
+      mode = pick.second;
+      pairs = fresh(scene, mode, candidates(scene, mode));
+    } else {
+      std::stable_sort(pairs.begin(), pairs.end(), [&](const Pair& a, const Pair& b) {
+        return lastUse(scene, mode, a) < lastUse(scene, mode, b);
+      });
+      pairs.resize(1);
+    }
+  }
+
   const Pair pair = pairs[Draw(pairs.size())];
+  sGeneratedLists[num] = KeyOf(scene, mode.mode, pair.diff, pair.layout);
   int32_t lo = std::min(mode.timeMin, mode.timeMax), hi = std::max(mode.timeMin, mode.timeMax);
   if (hi == INT32_MAX) --hi;
   const int32_t time = lo == hi ? lo : RandomRange(lo, hi + 1);
@@ -315,6 +417,9 @@ void LevelSettings::ResetForTests() {
   sBaseTried = false;
   sContents.reset();
   sContentsTried = false;
+  sGeneratedLists.clear();
+  sLastBlock.reset();
+  sLastBlockTried = false;
 }
 
 }  // namespace korvix

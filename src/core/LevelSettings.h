@@ -92,7 +92,9 @@ class LevelSettings {
   static LevelDiffPtr GetLevel(int32_t num);
   // The authored record only, or null when its block lacks it or cannot be read.
   static LevelDiffPtr FindAuthoredLevel(int32_t num);
-  // A generated record for `num` (any number); only pairs that the drawn scene holds.
+  // A generated record for `num` (any number); only pairs that the drawn scene holds, and a
+  // search list that none of the 50 levels before it asked for while the scenes have one left
+  // (the authored levels as the player's cohort meets them, the generated ones as last drawn).
   static LevelDiffPtr GenerateLevel(int32_t num);
   // Whether GenerateLevel can draw `time` for a level of `mode` (a generated level's time is
   // drawn anew at each generation, so the time of one in progress is saved with it).

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
+#include <tuple>
 
 #include "CoreTestEnv.h"
 
@@ -277,4 +279,37 @@ TEST(LevelGeneration, ContentsThatDoNotReadAreReported) {
   EXPECT_TRUE(platform::Log::CapturedContains("crimescenes_contents does not read"));
   platform::Log::StopCapture();
   EXPECT_EQ(rec->scene, "Kitchen");
+}
+
+TEST(LevelGeneration, NoSearchListComesBackWithinFiftyLevels) {
+  // The shipped tables: levels 301..800 as each cohort meets them, after the authored 251..300.
+  using Key = std::tuple<std::string, bool, int, int>;
+  for (int32_t cohort : {100, 0, 1}) {  // A, B, C
+    core_test::Run run(std::string(SEEKWELL_SOURCE_DIR) + "/content/data");
+    GlobalGameData::cfg = GameConfig::CreateFromJSON(R"({"LevelsConfig": 1})");
+    run.prefs().SetInt(GlobalGameData::COHORTMAIN_TYPE, cohort);
+    GlobalGameData::initCohort(false);
+    std::map<int, Key> met;
+    auto keyOf = [](const korvix::LevelDiffPtr& rec) {
+      std::string scene = rec->GetSceneName();
+      for (auto& ch : scene) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      return Key{scene, rec->GetMode() == ModeTypes::silhouette, rec->GetDiff(), rec->GetLayout()};
+    };
+    for (int n = 251; n <= 300; ++n) {
+      auto rec = LevelSettings::FindAuthoredLevel(n);
+      ASSERT_TRUE(rec) << n;
+      met[n] = keyOf(rec);
+    }
+    std::set<std::string> modes;
+    for (int n = 301; n <= 800; ++n) {
+      auto rec = LevelSettings::GetLevel(n);
+      const Key key = keyOf(rec);
+      for (int m = n - 50; m < n; ++m)
+        EXPECT_NE(met[m], key) << "cohort " << cohort << ": level " << n << " repeats the list of level " << m << " ("
+                               << rec->scene << " " << rec->mode << " " << rec->diff << "/" << rec->layout << ")";
+      met[n] = key;
+      modes.insert(rec->mode);
+    }
+    EXPECT_EQ(modes.size(), 3u) << "every mode still comes up";
+  }
 }

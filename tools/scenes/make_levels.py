@@ -26,12 +26,13 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from build_scenes import ROOT, load_recipe, parse_key, scene_names  # noqa: E402
 
-ORDER = ["kitchen", "office", "garden", "bedroom", "garage", "library", "street", "cabin"]
+# The scenes in the order the level tables take them; only those whose recipe exists are used.
+ORDER = ["kitchen", "office", "garden", "bedroom", "garage", "library", "street", "cabin", "hotel", "shop", "museum", "train"]
 
 
 def level_plan(n, rnd, scenes):
     """Chooses scene, mode, difficulty and layout for level n (n >= 9)."""
-    scene = ORDER[(n - 1) % len(ORDER)] if ORDER[(n - 1) % len(ORDER)] in scenes else scenes[(n - 1) % len(scenes)]
+    scene = scenes[(n - 1) % len(scenes)]
     progress = (n - 9) / 291.0                      # 0 at level 9, 1 at level 300
     p_sil = 0.10 + 0.08 * progress
     p_bomb = 0.10 + 0.12 * progress

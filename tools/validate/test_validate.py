@@ -277,6 +277,14 @@ class RepeatedSearchLists(unittest.TestCase):
                     self.assertTrue(any(expected in p for p in got), "expected %r in %s" % (expected, got))
 
 
+    def test_lists_that_share_more_than_half(self):
+        rep = vc.Report()
+        vc.check_shared_lists(self.SCENES, rep)
+        got = sorted(p.split(": ")[0] + " " + p.split(": ")[1] for p in rep.problems)
+        # den 1_2 and hut 1_1 each share three of five with den 1_1; den 1_3 shares only two.
+        self.assertEqual(got, ["den pattern _item01_diff1_layout_2", "hut pattern _item01_diff1_layout_1"], rep.problems)
+
+
 class MaskOperations(unittest.TestCase):
     """The run-based mask operations must give exactly what the image library's paint-bucket fill
     and rank filters give (the builder's output is byte-for-byte reproducible), and number parts

@@ -15,7 +15,8 @@ Rules checked for every scene bundle:
     game matches it (substring of the lower-cased object name), picks 3 to 10 items;
   - every item is fully inside the picture, at most half covered by pieces drawn above it, big
     enough to tap at the default zoom, and its hit polygon matches its pixels;
-  - items of one level do not overlap each other's hit areas.
+  - items of one level do not overlap each other's hit areas;
+  - no two search lists of the game share more than half of the shorter (check_shared_lists).
 With the scene's recipe (content/scenes) and the builder's layout record (--layout), the picture
 is also checked for coherence (check_coherence): every item and decor piece belongs to the
 scene's themes, rests on a support (surface, hook, nail on a wall, floor), keeps to its size
@@ -641,6 +642,18 @@ def shares_too_much(a, b):
     return len(set(a) & set(b)) * 2 > min(len(a), len(b))
 
 
+def check_shared_lists(scenes, rep):
+    """Any two search lists of the game, in one scene or in two, share at most half of the shorter:
+    the level tables and the generator past the tables tell lists apart by scene and pattern, so
+    two lists that were nearly the same would bring one search back under another name."""
+    lists = [(s, pattern, names) for s in sorted(scenes) for pattern, names in sorted(scenes[s]["items"].items())]
+    for i, (s, pattern, names) in enumerate(lists):
+        for s2, pattern2, other in lists[:i]:
+            if shares_too_much(names, other):
+                rep.bad(s, "pattern %s" % pattern, "shares %s with %s's %s (at most half of the shorter list)" % (
+                    ", ".join(sorted(set(names) & set(other))), s2, pattern2))
+
+
 def check_repeats(records, scenes, rep, window=REPEAT_WINDOW):
     """No two levels within `window` of each other share more than half of their search list, in
     the view of every cohort (a cohort's variants change scene, difficulty and layout)."""
@@ -767,6 +780,7 @@ def main():
             for n in listed:
                 if n not in scenes:
                     rep.bad(os.path.relpath(a.contents), "scenes.%s" % n, "names a scene without a bundle")
+    check_shared_lists(scenes, rep)
     check_levels(a.data, scenes, rep)
     for p in rep.problems:
         print(p)

@@ -15,7 +15,8 @@ scene holds, so tutorial names always exist in their level. The plan:
     an easier difficulty;
   - no two levels within 50 of each other share more than half of their search list, in any
     cohort's view: each level takes a layout of its drawn difficulty that none of the last 50
-    levels used, else the nearest difficulty, else another scene (the validator checks it).
+    levels used, in its turn's scene or another one, else the nearest difficulty (the validator
+    checks it).
 """
 import argparse
 import json
@@ -108,14 +109,15 @@ def build(out_dir):
         return all(fresh(n, c, lst) for c in COHORTS)
 
     def choose(n, scene, mode, d, prev_scene):
-        """The drawn scene, mode and difficulty with a layout nobody met lately; else the nearest
-        difficulty, then another scene, then a plain search instead of a silhouette one."""
+        """The drawn scene, mode and difficulty with a layout nobody met lately; else another scene
+        at that difficulty (the curve matters more than the scenes' turns), then the nearest
+        difficulty, then a plain search instead of a silhouette one."""
         order = [scene] + [s for s in scenes if s not in (scene, prev_scene)]
         for m in ([mode, "standart"] if mode == "silhouette" else [mode]):
-            for s in order:
-                for dd in sorted((1, 2, 3), key=lambda x: (abs(x - d), -x)):
-                    if m == "silhouette" and dd > 2:
-                        continue
+            for dd in sorted((1, 2, 3), key=lambda x: (abs(x - d), -x)):
+                if m == "silhouette" and dd > 2:
+                    continue
+                for s in order:
                     ls = layouts(s, m, dd)
                     rnd.shuffle(ls)
                     for l in ls:

@@ -281,8 +281,8 @@ class RepeatedSearchLists(unittest.TestCase):
         rep = vc.Report()
         vc.check_shared_lists(self.SCENES, rep)
         got = sorted(p.split(": ")[0] + " " + p.split(": ")[1] for p in rep.problems)
-        # den 1_2 and hut 1_1 each share three of five with den 1_1; den 1_3 shares only two.
-        self.assertEqual(got, ["den pattern _item01_diff1_layout_2", "hut pattern _item01_diff1_layout_1"], rep.problems)
+        # den 1_2 shares three of five with den 1_1; den 1_3 only two; hut is another scene.
+        self.assertEqual(got, ["den pattern _item01_diff1_layout_2"], rep.problems)
 
 
 class MaskOperations(unittest.TestCase):

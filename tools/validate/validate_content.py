@@ -16,7 +16,7 @@ Rules checked for every scene bundle:
   - every item is fully inside the picture, at most half covered by pieces drawn above it, big
     enough to tap at the default zoom, and its hit polygon matches its pixels;
   - items of one level do not overlap each other's hit areas;
-  - no two search lists of the game share more than half of the shorter (check_shared_lists).
+  - no two search lists of one scene share more than half of the shorter (check_shared_lists).
 With the scene's recipe (content/scenes) and the builder's layout record (--layout), the picture
 is also checked for coherence (check_coherence): every item and decor piece belongs to the
 scene's themes, rests on a support (surface, hook, nail on a wall, floor), keeps to its size
@@ -643,13 +643,13 @@ def shares_too_much(a, b):
 
 
 def check_shared_lists(scenes, rep):
-    """Any two search lists of the game, in one scene or in two, share at most half of the shorter:
-    the level tables and the generator past the tables tell lists apart by scene and pattern, so
-    two lists that were nearly the same would bring one search back under another name."""
+    """Two search lists of one scene share at most half of the shorter: the generator past the
+    tables tells a scene's lists apart by pattern, so two that were nearly the same would bring
+    one search back under another name."""
     lists = [(s, pattern, names) for s in sorted(scenes) for pattern, names in sorted(scenes[s]["items"].items())]
     for i, (s, pattern, names) in enumerate(lists):
         for s2, pattern2, other in lists[:i]:
-            if shares_too_much(names, other):
+            if s2 == s and shares_too_much(names, other):
                 rep.bad(s, "pattern %s" % pattern, "shares %s with %s's %s (at most half of the shorter list)" % (
                     ", ".join(sorted(set(names) & set(other))), s2, pattern2))
 

@@ -684,7 +684,103 @@ def chiller(w, h, pal, decks=3):
 
 SHOP_FURNITURE = {"till_counter": till_counter, "shelf_rack": shelf_rack, "display_window": display_window,
                   "chiller": chiller}
+# ---------------------------------------------------------------------------------------------
+# Museum furniture: display cases, plinths, paintings on a picture rail, a rope barrier.
+
+def display_case(w, h, pal, shelves=1):
+    """A glass display case: a wooden base with a plinth foot, the glass box above it drawn as
+    its back pane and edges, and glass shelves inside. The base top and each shelf carry items."""
+    wood = pal["wood"]
+    base_h = h * 0.42
+    glass_top = 0
+    s = ['<rect x="4" y="%g" width="%g" height="%g" fill="#cfe0e4" opacity="0.45" stroke="%s" stroke-width="1.4"/>' % (
+        glass_top, w - 8, h - base_h, OUT)]
+    s.append('<path d="M10 %g l%g %g" stroke="#ffffff" stroke-width="6" opacity="0.35"/>' % (glass_top + 14, w * 0.3, (h - base_h) * 0.6))
+    surfaces = []
+    for i in range(1, shelves + 1):
+        y = glass_top + (h - base_h) * i / (shelves + 1)
+        s.append(rect(6, y - 3, w - 12, 5, "#e8f2f4", 1, sw=1))
+        surfaces.append({"y": y - 2, "x0": 14, "x1": w - 14, "gap": (h - base_h) / (shelves + 1) - 10})
+    s.append(rect(0, h - base_h, w, 12, shade(wood, 1.12), 2))
+    s.append(rect(6, h - base_h + 12, w - 12, base_h - 26, wood))
+    s.append(rect(16, h - base_h + 24, w - 32, base_h - 50, shade(wood, 1.07), 2, sw=1.1))
+    s.append(rect(0, h - 14, w, 14, shade(wood, 0.65), 1, sw=1.2))
+    for x in (4, w - 8):
+        s.append(rect(x, glass_top, 4, h - base_h, "#9aa5a8", 0, sw=0.8))
+    surfaces.append({"y": h - base_h + 1, "x0": 12, "x1": w - 12, "gap": (h - base_h) / (shelves + 1) - 8})
+    return svg_doc(w, h, "".join(s)), surfaces
+
+
+def plinth(w, h, pal, color=None):
+    """A white exhibition plinth: a column with a moulded cap and foot; its top carries one piece."""
+    c = color or pal.get("plinth", "#ece8df")
+    s = [rect(w * 0.08, 12, w * 0.84, h - 26, c, 1), rect(0, 0, w, 14, shade(c, 1.05), 2),
+         rect(w * 0.04, h - 16, w * 0.92, 16, shade(c, 0.85), 1)]
+    s.append('<rect x="%g" y="14" width="%g" height="%g" fill="%s" opacity="0.35"/>' % (w * 0.66, w * 0.26, h - 30, shade(c, 0.7)))
+    return svg_doc(w, h, "".join(s)), [{"y": 1, "x0": 6, "x1": w - 6, "gap": 130}]
+
+
+def _painting(x, y, w, h, rnd, frame):
+    """One framed painting of our own: a landscape, a still life or a portrait in flat shapes."""
+    kind = rnd.choice(["landscape", "sea", "portrait"])
+    sky = rnd.choice(["#b9cbd2", "#d8c49a", "#c7b4a2"])
+    s = [rect(x, y, w, h, shade(frame, 0.8), 1, sw=1.4), rect(x + 7, y + 7, w - 14, h - 14, sky, 0, sw=1)]
+    ix, iy, iw, ih = x + 7, y + 7, w - 14, h - 14
+    if kind == "landscape":
+        s.append('<path d="M%g %g q%g -%g %g -%g t%g %g v%g h-%g z" fill="#7f9a6a"/>' % (
+            ix, iy + ih * 0.7, iw * 0.3, ih * 0.3, iw * 0.55, ih * 0.12, iw * 0.45, ih * 0.1, ih * 0.2, iw))
+        s.append('<circle cx="%g" cy="%g" r="%g" fill="#e8c46a"/>' % (ix + iw * 0.75, iy + ih * 0.25, min(iw, ih) * 0.09))
+    elif kind == "sea":
+        s.append('<rect x="%g" y="%g" width="%g" height="%g" fill="#4f7a94"/>' % (ix, iy + ih * 0.6, iw, ih * 0.4))
+        s.append('<path d="M%g %g l%g -%g l%g %g z" fill="#f2ece0"/>' % (ix + iw * 0.4, iy + ih * 0.6, iw * 0.1, ih * 0.35, iw * 0.1, ih * 0.35))
+    else:
+        s.append('<ellipse cx="%g" cy="%g" rx="%g" ry="%g" fill="#d9b595"/>' % (ix + iw / 2, iy + ih * 0.4, iw * 0.2, ih * 0.2))
+        s.append('<path d="M%g %g q%g -%g %g 0 z" fill="#5a4a6a"/>' % (ix + iw * 0.15, iy + ih, iw * 0.35, ih * 0.5, iw * 0.7))
+    s.append('<rect x="%g" y="%g" width="%g" height="%g" fill="none" stroke="%s" stroke-width="5"/>' % (
+        x + 2.5, y + 2.5, w - 5, h - 5, frame))
+    return "".join(s)
+
+
+def picture_rail(w, h, pal, paintings=3, seed=0):
+    """A picture rail under the ceiling and framed paintings hanging from it on wires; the
+    gilded frames are scenery. The wall between them is left for things on nails."""
+    import random as _r
+    rnd = _r.Random(seed)
+    frame = pal.get("gilt", "#c8a552")
+    s = [rect(0, 0, w, 8, shade(pal["wood"], 0.9), 1, sw=1.2)]
+    slot = w / paintings
+    for i in range(paintings):
+        pw = slot * rnd.uniform(0.55, 0.7)
+        ph = (h - 40) * rnd.uniform(0.7, 1.0)
+        px = i * slot + (slot - pw) / 2
+        py = 40
+        s.append('<path d="M%g 6 L%g %g M%g 6 L%g %g" stroke="%s" stroke-width="1.2"/>' % (
+            px + pw / 2, px + pw * 0.2, py, px + pw / 2, px + pw * 0.8, py, OUT))
+        s.append(_painting(px, py, pw, ph, rnd, frame))
+    return svg_doc(w, h, "".join(s)), []
+
+
+def rope_barrier(w, h, pal, posts=3):
+    """Brass stanchions with a red rope sagging between them, drawn in front of the exhibits."""
+    s = []
+    xs = [8 + i * (w - 16) / (posts - 1) for i in range(posts)]
+    for a, b in zip(xs, xs[1:]):
+        s.append('<path d="M%g 14 Q%g %g %g 14" fill="none" stroke="%s" stroke-width="8" stroke-linecap="round"/>'
+                 '<path d="M%g 14 Q%g %g %g 14" fill="none" stroke="#a3262a" stroke-width="5" stroke-linecap="round"/>' % (
+                     a, (a + b) / 2, h * 0.5, b, OUT, a, (a + b) / 2, h * 0.5, b))
+    for x in xs:
+        s.append(rect(x - 4, 8, 8, h - 22, "#c9a248", 2, sw=1.2))
+        s.append('<circle cx="%g" cy="9" r="7" fill="#d9b35a" stroke="%s" stroke-width="1.2"/>' % (x, OUT))
+        s.append('<ellipse cx="%g" cy="%g" rx="16" ry="6" fill="#b58f3c" stroke="%s" stroke-width="1.2"/>' % (x, h - 8, OUT))
+    return svg_doc(w, h, "".join(s)), []
+
+
+MUSEUM_FURNITURE = {"display_case": display_case, "plinth": plinth, "picture_rail": picture_rail,
+                    "rope_barrier": rope_barrier}
+
+
 FURNITURE.update(SHOP_FURNITURE)
+FURNITURE.update(MUSEUM_FURNITURE)
 
 
 def furniture(kind, w, h, pal, **kw):

@@ -62,7 +62,7 @@ TEST_P(AccessShots, LargestTapTargetsHighContrastSilhouettesAndLargeText) {
   const auto [w, h] = GetParam();
   const std::string size = std::to_string(w) + "x" + std::to_string(h);
   GameRun g("", w, h);
-  korvix::GlobalGameData::SetStartLevel(27);  // a silhouette level without a lesson
+  korvix::GlobalGameData::SetStartLevel(14);  // a silhouette level without a lesson
   AccessSettings::SetTapTargets(2);
   AccessSettings::SetHighContrast(true);
   AccessSettings::SetLargeText(true);
@@ -72,7 +72,7 @@ TEST_P(AccessShots, LargestTapTargetsHighContrastSilhouettesAndLargeText) {
   EXPECT_TRUE(g.window->SaveScreenshot(::testing::TempDir() + "seekwell_access_start_" + size + ".png"));
   g.TapButton(g.info.startPause->startContinueBtn.Get());
   ASSERT_TRUE(g.Until([&] { return g.info.level->State() == HOGamePlayController::LevelState::Playing; }));
-  ASSERT_EQ(korvix::GlobalGameData::Level(), 27);
+  ASSERT_EQ(korvix::GlobalGameData::Level(), 14);
   ASSERT_EQ(g.info.level->HogManager()->CurModeName(), "silhouette");
   g.Frames(45);
   const auto px = g.window->ReadPixels(true);

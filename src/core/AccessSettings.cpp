@@ -47,28 +47,20 @@ void AccessSettings::SetTapTargets(int32_t step) {
   Write(TAP_TARGETS, step, v);
 }
 
-void AccessSettings::SetHighContrast(bool on) {
+namespace {
+
+// One switch of the page: stored as 0 or 1 under its key and put into effect with the others.
+void SetSwitch(const char* key, bool Access::Values::*field, bool on) {
   Access::Values v = Access::Current();
-  v.highContrast = on;
-  Write(HIGH_CONTRAST, on ? 1 : 0, v);
+  v.*field = on;
+  Write(key, on ? 1 : 0, v);
 }
 
-void AccessSettings::SetSymbolFeedback(bool on) {
-  Access::Values v = Access::Current();
-  v.symbols = on;
-  Write(SYMBOLS, on ? 1 : 0, v);
-}
+}  // namespace
 
-void AccessSettings::SetReducedMotion(bool on) {
-  Access::Values v = Access::Current();
-  v.reducedMotion = on;
-  Write(REDUCED_MOTION, on ? 1 : 0, v);
-}
-
-void AccessSettings::SetLargeText(bool on) {
-  Access::Values v = Access::Current();
-  v.largeText = on;
-  Write(LARGE_TEXT, on ? 1 : 0, v);
-}
+void AccessSettings::SetHighContrast(bool on) { SetSwitch(HIGH_CONTRAST, &Access::Values::highContrast, on); }
+void AccessSettings::SetSymbolFeedback(bool on) { SetSwitch(SYMBOLS, &Access::Values::symbols, on); }
+void AccessSettings::SetReducedMotion(bool on) { SetSwitch(REDUCED_MOTION, &Access::Values::reducedMotion, on); }
+void AccessSettings::SetLargeText(bool on) { SetSwitch(LARGE_TEXT, &Access::Values::largeText, on); }
 
 }  // namespace korvix

@@ -2,6 +2,7 @@
 // booster button (badges, the balanced lock, the idle pulse).
 #include <gtest/gtest.h>
 
+#include "AccessTestSupport.h"
 #include "TestApp.h"
 #include "core/GlobalGameData.h"
 #include "platform/StaticState.h"
@@ -119,12 +120,7 @@ TEST_F(FlightTest, BendPointOffScreenTakesTheOtherSide) {
 // With reduced motion a flight is shorter, straight and does not spin; it still lands where and
 // as large as it was sent.
 TEST_F(FlightTest, ReducedMotionFliesShortStraightAndStill) {
-  struct Restore {
-    ~Restore() { korvix::Access::Reset(); }
-  } restore;
-  korvix::Access::Values v;
-  v.reducedMotion = true;
-  korvix::Access::Apply(v);
+  testing_support::ScopedAccess access{testing_support::ScopedAccess::ReducedMotion()};
   bool done = false;
   auto* fo = FlyingObjectsEmitter::ThrowGO(coin, {700, 500, 0}, 0.5f, 1.f, platform::Ease::Linear, 1.f, true, false,
                                            [&] { done = true; });

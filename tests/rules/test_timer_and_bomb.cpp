@@ -1,6 +1,7 @@
 // The timer label, its lesson pulse, the bomb icon beat and the bomb seconds of a level.
 #include <gtest/gtest.h>
 
+#include "AccessTestSupport.h"
 #include "TestApp.h"
 #include "core/GlobalGameData.h"
 #include "platform/StaticState.h"
@@ -89,12 +90,7 @@ TEST(BombContainer, BeatsWhileShownAndRestartsFromScaleOne) {
 
 TEST(BombContainer, StandsStillWithReducedMotionAndBeatsAgainWhenItIsOff) {
   testing_support::TestApp t{0.05};
-  struct Restore {
-    ~Restore() { korvix::Access::Reset(); }
-  } restore;
-  korvix::Access::Values v;
-  v.reducedMotion = true;
-  korvix::Access::Apply(v);
+  testing_support::ScopedAccess access{testing_support::ScopedAccess::ReducedMotion()};
   auto* o = t.world().CreateObject("bomb");
   o->AddComponent<BombContainer>();
   for (int i = 0; i < 20; ++i) {

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "AccessTestSupport.h"
 #include "app/Autoplay.h"
 #include "app/MainSceneTestSupport.h"
 #include "platform/ui/Canvas.h"
@@ -266,9 +267,7 @@ TEST(Lessons, AutoplayFromEmptyPreferencesPassesEveryLesson) {
 // and switching the option while it bobs stills it at once.
 TEST(LessonArrow, BobsUnlessMotionIsReduced) {
   testing_support::TestApp t{1.0 / 60.0, 1024, 768};
-  struct Restore {
-    ~Restore() { korvix::Access::Reset(); }
-  } restore;
+  testing_support::ScopedAccess access;
   auto* canvas = platform::CreateCanvas(t.world(), "ui", {1024, 768});
   auto* o = platform::CreateUIObject(t.world(), canvas->gameObject(), "Arrow");
   auto* img = platform::CreateUIObject(t.world(), o, "Image");
